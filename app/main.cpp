@@ -1,0 +1,3 @@
+#include "app/orbilo.hpp"
+
+int main() { orbilo::run(); }

@@ -1,0 +1,17 @@
+#pragma once
+// The Orbilo application layer.
+#include <optional>
+#include <string>
+
+#include "core/context.hpp"
+
+namespace orbilo {
+
+// Starts Orbilo: builder, opener plugin, compiled-in context, run. Never
+// returns; a failed start-up ends with the French start-up message.
+[[noreturn]] void run();
+
+// The holding page, shown in place of the hosted web client when it cannot be reached.
+std::optional<std::string> holding_page(const veloro::Context& context);
+
+}  // namespace orbilo

@@ -1,0 +1,144 @@
+#pragma once
+// The application manager: the one shared object behind every handle,
+// window and webview. It owns the compiled-in context and everything that is
+// per application: the plugin store, managed state, the resource table, the
+// registries of windows and webviews by label, the URI scheme protocols and
+// the hooks handed over by the builder.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/context.hpp"
+#include "core/plugin_store.hpp"
+#include "core/resource_table.hpp"
+#include "core/state_registry.hpp"
+#include "core/uri_scheme.hpp"
+#include "core/window.hpp"
+#include "runtime/webview/webview_attributes.hpp"
+
+namespace veloro {
+
+class ListenerRegistry;
+
+using InvokeHandler = std::function<bool(CommandCall&)>;
+using PageLoadHook = std::function<void(const Webview&, const PageLoadPayload&)>;
+using WindowEventListener = std::function<void(const Window&, const WindowEvent&)>;
+using MenuEventListener = std::function<void(const AppHandle&, const MenuEvent&)>;
+
+// Options the bridge needs to render a webview's document-start scripts.
+struct WebviewScriptOptions {
+  std::string label;
+  std::string window_label;
+  bool use_https_scheme = false;
+};
+
+// What the bridge layer contributes to every webview: its document-start
+// scripts (bridge and plugin scripts, in injection order), the "ipc" scheme
+// handler, the script-message fallback handler and the zoom-hotkeys script.
+struct WebviewBridge {
+  std::function<std::vector<runtime::InitScript>(const AppHandle&, const WebviewScriptOptions&)> scripts;
+  std::function<runtime::SchemeHandler(const AppHandle&)> ipc_scheme;
+  std::function<std::function<void(runtime::SchemeRequest)>(const AppHandle&, const std::string& webview_label)>
+      ipc_messages;
+  std::string zoom_hotkeys_script;
+};
+
+// HTML shown in place of a main-frame page that could not be reached, or
+// nothing to keep WebKit's own error page.
+using OfflinePage = std::function<std::optional<std::string>(const std::string& failing_url)>;
+
+// What the builder hands to the manager.
+struct ManagerParts {
+  WebviewBridge bridge;
+  OfflinePage offline_page;
+  PluginStore plugins;
+  InvokeHandler invoke_handler;
+  PageLoadHook page_load_hook;
+  std::map<std::string, std::shared_ptr<UriSchemeProtocol>> uri_scheme_protocols;
+  std::shared_ptr<StateRegistry> state;
+  std::vector<WindowEventListener> window_event_listeners;
+  std::vector<MenuEventListener> menu_event_listeners;
+  std::string invoke_initialization_script;
+  std::string invoke_key;
+};
+
+class AppManager {
+ public:
+  AppManager(Context context, ManagerParts parts);
+  ~AppManager();
+
+  const Context& context() const { return context_; }
+  const config::Config& config() const { return context_.config; }
+
+  // Runs `f` with the plugin store locked. Plugins called from `f` must not
+  // register plugins or create windows synchronously.
+  template <class F>
+  decltype(auto) with_plugins(F&& f) {
+    std::lock_guard lock(plugins_mutex_);
+    return f(plugins_);
+  }
+
+  StateRegistry& state() const { return *state_; }
+  ResourceTable& resources() { return resources_; }
+  ListenerRegistry& listeners() { return *listeners_; }
+
+  // Registries by label; listing order is not defined.
+  std::optional<Window> get_window(const std::string& label) const;
+  std::vector<Window> windows() const;
+  std::optional<Webview> get_webview(const std::string& label) const;
+  std::vector<Webview> webviews() const;
+  bool has_window(const std::string& label) const;
+  bool has_webview(const std::string& label) const;
+  void insert_window(const Window& window);
+  void insert_webview(const Webview& webview);
+  // Removes the window and the webviews it hosts.
+  void remove_window(const std::string& label);
+
+  // Replaces an earlier handler of the same scheme; webviews created later get it.
+  void register_uri_scheme_protocol(const std::string& scheme, std::shared_ptr<UriSchemeProtocol> protocol);
+  std::map<std::string, std::shared_ptr<UriSchemeProtocol>> uri_scheme_protocols() const;
+  bool has_uri_scheme_protocol(const std::string& scheme) const;
+
+  const std::string& invoke_key() const { return invoke_key_; }
+  const std::string& invoke_initialization_script() const { return invoke_initialization_script_; }
+  const InvokeHandler& invoke_handler() const { return invoke_handler_; }
+  const WebviewBridge& bridge() const { return bridge_; }
+  const OfflinePage& offline_page() const { return offline_page_; }
+  const PageLoadHook& page_load_hook() const { return page_load_hook_; }
+  const std::vector<WindowEventListener>& window_event_listeners() const { return window_event_listeners_; }
+  const std::vector<MenuEventListener>& menu_event_listeners() const { return menu_event_listeners_; }
+
+  // The application URL: the frontend URL, or "veloro://localhost".
+  std::string app_url() const;
+
+ private:
+  Context context_;
+  std::mutex plugins_mutex_;
+  PluginStore plugins_;
+  std::shared_ptr<StateRegistry> state_;
+  ResourceTable resources_{"poisoned window manager"};
+  std::unique_ptr<ListenerRegistry> listeners_;
+
+  mutable std::mutex windows_mutex_;
+  std::map<std::string, Window> windows_;
+  mutable std::mutex webviews_mutex_;
+  std::map<std::string, Webview> webviews_;
+
+  mutable std::mutex schemes_mutex_;
+  std::map<std::string, std::shared_ptr<UriSchemeProtocol>> uri_scheme_protocols_;
+
+  WebviewBridge bridge_;
+  OfflinePage offline_page_;
+  InvokeHandler invoke_handler_;
+  PageLoadHook page_load_hook_;
+  std::vector<WindowEventListener> window_event_listeners_;
+  std::vector<MenuEventListener> menu_event_listeners_;
+  std::string invoke_initialization_script_;
+  std::string invoke_key_;
+};
+
+}  // namespace veloro

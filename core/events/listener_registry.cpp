@@ -1,0 +1,210 @@
+#include "core/events/listener_registry.hpp"
+
+#include "core/app_manager.hpp"
+#include "runtime/fatal.hpp"
+#include "veloro_core_scripts.hpp"
+
+namespace veloro {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+}
+
+std::string with_names(std::string_view source) {
+  std::string text(source);
+  replace_all(text, "__LISTENERS_FUNCTION__", ListenerRegistry::kFunctionName);
+  replace_all(text, "__LISTENERS_OBJECT__", ListenerRegistry::kListenersObjectName);
+  return text;
+}
+
+bool match_all(const EventTarget&) { return true; }
+
+}  // namespace
+
+std::string ListenerRegistry::delivery_function_script() { return with_names(scripts::event_delivery); }
+
+std::string ListenerRegistry::listen_script(const std::string& event, const EventTarget& target, EventId id,
+                                            uint32_t handler_id) {
+  std::string text = with_names(scripts::event_listen);
+  // Valid event names hold no quote or backslash, so they go in unescaped.
+  replace_all(text, "__EVENT__", event);
+  replace_all(text, "__ID__", std::to_string(id));
+  replace_all(text, "__TARGET__", target.to_json());
+  replace_all(text, "__HANDLER__", std::to_string(handler_id));
+  return text;
+}
+
+std::string ListenerRegistry::unlisten_js(const std::string& event_arg, const std::string& id_arg) {
+  std::string text = with_names(scripts::event_unlisten);
+  replace_all(text, "__EVENT_ARG__", event_arg);
+  replace_all(text, "__ID_ARG__", id_arg);
+  return text;
+}
+
+std::string ListenerRegistry::emit_script(const std::string& event, const std::string& payload_json,
+                                          const std::vector<EventId>& ids) {
+  std::string id_list = "[";
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i) id_list += ",";
+    id_list += std::to_string(ids[i]);
+  }
+  id_list += "]";
+  return std::string("(function () { const fn = window['") + kFunctionName + "']; fn && fn({event: '" + event +
+         "', payload: " + payload_json + "}, " + id_list + ") })()";
+}
+
+EventId ListenerRegistry::listen(std::string event, EventTarget target, EventCallback callback) {
+  EventId id = next_id();
+  auto handler = std::make_shared<NativeHandler>(NativeHandler{std::move(target), std::move(callback)});
+  std::unique_lock lock(handlers_mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    push_pending(PendingListen{id, std::move(event), std::move(handler)});
+    return id;
+  }
+  handlers_[event][id] = std::move(handler);
+  return id;
+}
+
+void ListenerRegistry::unlisten(EventId id) {
+  std::unique_lock lock(handlers_mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    push_pending(PendingUnlisten{id});
+    return;
+  }
+  for (auto& [event, handlers] : handlers_) handlers.erase(id);
+}
+
+Result<void> ListenerRegistry::emit(const std::string& event, const std::string& payload_json) {
+  return deliver(event, payload_json, match_all);
+}
+
+Result<void> ListenerRegistry::emit_to(const EventTarget& target, const std::string& event,
+                                       const std::string& payload_json) {
+  if (target.kind == EventTarget::Kind::Any) return emit(event, payload_json);
+  return emit_filtered(event, payload_json, [target](const EventTarget& listener) {
+    return target_matches(target, listener);
+  });
+}
+
+Result<void> ListenerRegistry::emit_filtered(const std::string& event, const std::string& payload_json,
+                                             const std::function<bool(const EventTarget&)>& predicate) {
+  return deliver(event, payload_json, [&](const EventTarget& listener) {
+    return listener.kind == EventTarget::Kind::Any || predicate(listener);
+  });
+}
+
+Result<void> ListenerRegistry::deliver(const std::string& event, const std::string& payload,
+                                       const std::function<bool(const EventTarget&)>& predicate) {
+  if (!is_event_name_valid(event)) return std::unexpected(Error::illegal_event_name(event));
+
+  if (manager_) {
+    for (const auto& webview : manager_->webviews()) {
+      std::vector<EventId> ids;
+      {
+        std::lock_guard lock(page_mutex_);
+        auto by_webview = page_listeners_.find(webview.label());
+        if (by_webview == page_listeners_.end()) continue;
+        auto by_event = by_webview->second.find(event);
+        if (by_event == by_webview->second.end()) continue;
+        for (const auto& listener : by_event->second) {
+          if (predicate(listener.target)) ids.push_back(listener.id);
+        }
+      }
+      if (auto evaluated = webview.eval(emit_script(event, payload, ids)); !evaluated) return evaluated;
+    }
+  }
+  return deliver_native(event, payload, predicate);
+}
+
+Result<void> ListenerRegistry::deliver_native(const std::string& event, const std::string& payload,
+                                              const std::function<bool(const EventTarget&)>& predicate) {
+  bool called = false;
+  {
+    std::unique_lock lock(handlers_mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      push_pending(PendingEmit{event, payload, predicate});
+      return {};
+    }
+    auto it = handlers_.find(event);
+    if (it != handlers_.end()) {
+      for (const auto& [id, handler] : it->second) {
+        if (!predicate(handler->target)) continue;
+        handler->callback(Event{id, payload});
+        called = true;
+      }
+    }
+  }
+  if (called) return flush_pending();
+  return {};
+}
+
+void ListenerRegistry::push_pending(PendingAction action) {
+  std::lock_guard lock(pending_mutex_);
+  pending_.push_back(std::move(action));
+}
+
+Result<void> ListenerRegistry::flush_pending() {
+  std::vector<PendingAction> actions;
+  {
+    std::lock_guard lock(pending_mutex_);
+    actions.swap(pending_);
+  }
+  for (auto& action : actions) {
+    Result<void> result;
+    std::visit(Overloaded{
+                   [&](PendingUnlisten& unlisten_action) { unlisten(unlisten_action.id); },
+                   [&](PendingListen& listen_action) {
+                     std::unique_lock lock(handlers_mutex_, std::try_to_lock);
+                     if (!lock.owns_lock()) {
+                       push_pending(std::move(listen_action));
+                       return;
+                     }
+                     handlers_[listen_action.event][listen_action.id] = std::move(listen_action.handler);
+                   },
+                   [&](PendingEmit& emit_action) {
+                     result = deliver_native(emit_action.event, emit_action.payload, emit_action.predicate);
+                   },
+               },
+               action);
+    if (!result) return result;
+  }
+  return {};
+}
+
+void ListenerRegistry::add_page_listener(const std::string& webview_label, const std::string& event,
+                                         EventTarget target, EventId id) {
+  std::lock_guard lock(page_mutex_);
+  page_listeners_[webview_label][event].insert(PageListener{std::move(target), id});
+}
+
+void ListenerRegistry::remove_page_listener(const std::string& event, EventId id) {
+  std::lock_guard lock(page_mutex_);
+  for (auto& [label, by_event] : page_listeners_) {
+    auto it = by_event.find(event);
+    if (it == by_event.end()) continue;
+    std::erase_if(it->second, [&](const PageListener& listener) { return listener.id == id; });
+    if (it->second.empty()) by_event.erase(it);
+  }
+}
+
+bool ListenerRegistry::has_page_listener(const std::string& event,
+                                         const std::function<bool(const EventTarget&)>& predicate) const {
+  std::lock_guard lock(page_mutex_);
+  for (const auto& [label, by_event] : page_listeners_) {
+    auto it = by_event.find(event);
+    if (it == by_event.end()) continue;
+    for (const auto& listener : it->second) {
+      if (predicate(listener.target)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace veloro

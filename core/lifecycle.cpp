@@ -1,0 +1,204 @@
+#include "core/lifecycle.hpp"
+
+#include <glib.h>
+
+#include <atomic>
+
+#include "core/window_events.hpp"
+#include "core/webview_preparation.hpp"
+#include "runtime/fatal.hpp"
+
+namespace veloro {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+const char kInvalidLabel[] = "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.";
+
+// Runs `f` for every plugin, in store order, on the main thread.
+template <class F>
+void on_main_with_plugins(const AppHandle& app, F f) {
+  auto manager = app.shared_manager();
+  (void)app.runtime().run_on_main_thread([manager, f = std::move(f)]() mutable {
+    manager->with_plugins([&](PluginStore& store) {
+      for (auto& plugin : store.plugins()) f(*plugin);
+    });
+  });
+}
+
+}  // namespace
+
+bool is_label_valid(std::string_view label) {
+  if (!g_utf8_validate(label.data(), static_cast<gssize>(label.size()), nullptr)) return false;
+  const char* end = label.data() + label.size();
+  for (const char* p = label.data(); p < end; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    if (g_unichar_isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_') continue;
+    return false;
+  }
+  return true;
+}
+
+runtime::WindowAttributes window_attributes(const config::WindowConfig& config) {
+  runtime::WindowAttributes attributes;
+  attributes.title = config.title;
+  attributes.inner_size = runtime::LogicalSize{config.width, config.height};
+  if (config.min_width) attributes.constraints.min_width = *config.min_width;
+  if (config.min_height) attributes.constraints.min_height = *config.min_height;
+  if (config.max_width) attributes.constraints.max_width = *config.max_width;
+  if (config.max_height) attributes.constraints.max_height = *config.max_height;
+  if (config.x && config.y) attributes.position = runtime::LogicalPosition{*config.x, *config.y};
+  attributes.center = config.center;
+  if (config.prevent_overflow) {
+    std::visit(Overloaded{[&](bool on) {
+                            if (on) attributes.prevent_overflow = runtime::PhysicalSize{0, 0};
+                          },
+                          [&](const config::OverflowMargin& margin) {
+                            attributes.prevent_overflow = runtime::PhysicalSize{margin.width, margin.height};
+                          }},
+               *config.prevent_overflow);
+  }
+  attributes.resizable = config.resizable;
+  attributes.closable = config.closable;
+  attributes.maximizable = config.maximizable;
+  attributes.minimizable = config.minimizable;
+  attributes.maximized = config.maximized;
+  attributes.fullscreen = config.fullscreen;
+  attributes.visible = config.visible;
+  attributes.decorations = config.decorations;
+  attributes.always_on_top = config.always_on_top;
+  attributes.always_on_bottom = config.always_on_bottom;
+  attributes.visible_on_all_workspaces = config.visible_on_all_workspaces;
+  attributes.focused = config.focus;
+  attributes.focusable = config.focusable;
+  attributes.transparent = config.transparent;
+  attributes.background_color = config.background_color;
+  attributes.skip_taskbar = config.skip_taskbar;
+  attributes.theme = config.theme;
+  return attributes;
+}
+
+Result<Window> create_window(const AppHandle& app, const config::WindowConfig& config) {
+  AppManager& manager = app.manager();
+  if (!is_label_valid(config.label)) return std::unexpected(Error::runtime(kInvalidLabel));
+
+  // The webview is prepared before the window, so a second record labelled
+  // like an existing one fails on the webview label first.
+  if (manager.has_webview(config.label)) return std::unexpected(Error::webview_label_exists(config.label));
+  auto prepared = prepare_webview(app, config, config.label, config.label);
+  if (!prepared) return std::unexpected(prepared.error());
+
+  if (manager.has_window(config.label)) return std::unexpected(Error::window_label_exists(config.label));
+  runtime::WindowAttributes attributes = window_attributes(config);
+  if (!attributes.icon) attributes.icon = manager.context().default_window_icon;
+  const runtime::Icon& icon = *attributes.icon;
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() < size_t{icon.width} * icon.height * 4) {
+    return std::unexpected(Error::invalid_icon("the icon buffer does not match its size"));
+  }
+
+  runtime::PendingWindow pending;
+  pending.label = config.label;
+  pending.attributes = std::move(attributes);
+  runtime::WebviewId webview_id = prepared->pending.id;
+  pending.webviews.push_back(std::move(prepared->pending));
+  auto window_id = app.runtime().create_window(std::move(pending));
+  if (!window_id) return std::unexpected(Error::runtime(window_id.error()));
+
+  auto window_state = std::make_shared<Window::State>();
+  window_state->label = config.label;
+  window_state->id = *window_id;
+  window_state->app = app;
+  window_state->is_webview_window = true;
+  Window window(window_state);
+  attach_window(app, window);
+
+  auto webview_state = std::make_shared<Webview::State>();
+  webview_state->label = config.label;
+  webview_state->window_label = config.label;
+  webview_state->window_id = *window_id;
+  webview_state->id = webview_id;
+  webview_state->app = app;
+  webview_state->url = prepared->url;
+  Webview webview(webview_state);
+  attach_webview(app, webview);
+
+  // The window-created event goes after the webview-created one.
+  std::string label = config.label;
+  auto manager_ptr = app.shared_manager();
+  (void)app.runtime().run_on_main_thread([manager_ptr, label] { emit_window_created(*manager_ptr, label); });
+  return window;
+}
+
+void attach_window(const AppHandle& app, const Window& window) {
+  (void)window.dispatcher().add_event_listener([window](const WindowEvent& event) { on_window_event(window, event); });
+  app.manager().insert_window(window);
+  on_main_with_plugins(app, [window](Plugin& plugin) { plugin.window_created(window); });
+}
+
+void attach_webview(const AppHandle& app, const Webview& webview) {
+  register_webview_event_listener(app, webview);
+  app.manager().insert_webview(webview);
+  on_main_with_plugins(app, [webview](Plugin& plugin) { plugin.webview_created(webview); });
+  emit_webview_created(app.manager(), webview.label());
+}
+
+std::optional<RunEvent> to_app_event(const runtime::RunEvent& event) {
+  return std::visit(Overloaded{
+                        [](const runtime::run_event::User& user) -> std::optional<RunEvent> {
+                          if (const auto* message = std::any_cast<EventLoopMessage>(&user.value)) {
+                            return RunEvent(run_event::Menu{message->menu_event});
+                          }
+                          return std::nullopt;
+                        },
+                        [](const auto& same) -> std::optional<RunEvent> { return RunEvent(same); },
+                    },
+                    event);
+}
+
+void deliver_run_event(const AppHandle& app, const runtime::RunEvent& event, const RunCallback& callback) {
+  AppManager& manager = app.manager();
+  if (const auto* window = std::get_if<runtime::run_event::Window>(&event)) {
+    if (std::holds_alternative<window_event::Destroyed>(window->event)) manager.remove_window(window->label);
+  }
+  auto converted = to_app_event(event);
+  if (!converted) return;
+  if (const auto* menu = std::get_if<run_event::Menu>(&*converted)) {
+    for (const auto& listener : manager.menu_event_listeners()) listener(app, menu->event);
+  }
+  manager.with_plugins([&](PluginStore& store) {
+    for (auto& plugin : store.plugins()) plugin->on_event(app, *converted);
+  });
+  if (callback) callback(app, *converted);
+}
+
+void clear_resources(const AppHandle& app) {
+  AppManager& manager = app.manager();
+  manager.resources().clear();
+  for (const auto& window : manager.windows()) window.resources().clear();
+  for (const auto& webview : manager.webviews()) webview.resources().clear();
+}
+
+namespace {
+std::atomic<runtime::RuntimeContext*> menu_forwarder_target{nullptr};
+std::shared_ptr<runtime::RuntimeContext> menu_forwarder_context;
+std::once_flag menu_forwarder_once;
+}  // namespace
+
+void install_menu_event_forwarder(const runtime::RuntimeHandle& runtime) {
+  std::call_once(menu_forwarder_once, [&] {
+    menu_forwarder_context = runtime.shared_context();
+    menu_forwarder_target = menu_forwarder_context.get();
+  });
+}
+
+void forward_menu_event(const MenuEvent& event) {
+  if (!menu_forwarder_target.load()) return;
+  runtime::RuntimeHandle handle(menu_forwarder_context);
+  (void)handle.send(runtime::message::User{EventLoopMessage{event}});
+}
+
+}  // namespace veloro

@@ -1,0 +1,39 @@
+#pragma once
+// The application's lifecycle: creating windows with their webviews,
+// delivering run events, and the clean-up at exit.
+#include "core/app_builder.hpp"
+#include "core/config/window_config.hpp"
+
+namespace veloro {
+
+// Creates a window with its webview from a window record: labels, webview
+// preparation, window preparation, the runtime's creation, then registration
+// and the creation events. The first failure ends it and registers nothing.
+Result<Window> create_window(const AppHandle& app, const config::WindowConfig& config);
+
+// Registration of a created window or webview: event listeners, registry
+// entry, plugin notifications (and, for webviews, "veloro://webview-created").
+void attach_window(const AppHandle& app, const Window& window);
+void attach_webview(const AppHandle& app, const Webview& webview);
+
+// Whether `label` has only letters, digits, "-", "/", ":" and "_" (the empty label is valid).
+bool is_label_valid(std::string_view label);
+
+// The window attributes a window record asks for.
+runtime::WindowAttributes window_attributes(const config::WindowConfig& config);
+
+// Manager bookkeeping, conversion, plugins, then the application's callback.
+void deliver_run_event(const AppHandle& app, const runtime::RunEvent& event, const RunCallback& callback);
+
+// Converts a runtime run event into the application's (user events carrying
+// a menu activation become menu events).
+std::optional<RunEvent> to_app_event(const runtime::RunEvent& event);
+
+// At exit: the application's table, then every window's, then every webview's.
+void clear_resources(const AppHandle& app);
+
+// Forwards menu activations to the loop as user messages; installed once per process.
+void install_menu_event_forwarder(const runtime::RuntimeHandle& runtime);
+void forward_menu_event(const MenuEvent& event);
+
+}  // namespace veloro

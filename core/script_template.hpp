@@ -1,0 +1,34 @@
+#pragma once
+// Page-script templates. `__TEMPLATE_<name>__` placeholders become a
+// JavaScript expression yielding a JSON value: the compact JSON text with
+// every backslash and single quote escaped, wrapped in JSON.parse('...').
+// `__RAW_<name>__` placeholders take script text unchanged. Placeholders are
+// replaced one after another, every occurrence, in the order given.
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace veloro {
+
+struct RawScript {
+  std::string text;
+};
+
+// A placeholder's fill: a JSON value for a template placeholder, raw text for a raw one.
+using TemplateValue = std::variant<nlohmann::json, RawScript>;
+
+struct Placeholder {
+  std::string name;  // the whole placeholder, e.g. "__TEMPLATE_os_name__"
+  TemplateValue value;
+};
+
+// The JavaScript expression for a JSON value: JSON.parse('<escaped compact JSON>').
+std::string json_parse_expression(const nlohmann::json& value);
+
+std::string render_template(std::string_view source, const std::vector<Placeholder>& placeholders);
+
+}  // namespace veloro

@@ -1,0 +1,148 @@
+#include "core/webview_preparation.hpp"
+
+#include <glib.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/app_manager.hpp"
+#include "core/assets/asset_protocol.hpp"
+#include "runtime/webview/webview_builder.hpp"
+
+namespace veloro {
+
+namespace {
+
+std::string origin_of(const std::string& url) {
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return url;
+  std::string origin = std::string(g_uri_get_scheme(uri)) + "://" + (g_uri_get_host(uri) ? g_uri_get_host(uri) : "");
+  if (g_uri_get_port(uri) > 0) origin += ":" + std::to_string(g_uri_get_port(uri));
+  g_uri_unref(uri);
+  return origin;
+}
+
+bool has_scheme(const std::string& url, std::string_view scheme) {
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return false;
+  bool same = g_ascii_strcasecmp(g_uri_get_scheme(uri), std::string(scheme).c_str()) == 0;
+  g_uri_unref(uri);
+  return same;
+}
+
+}  // namespace
+
+Result<std::string> resolve_webview_url(const std::string& app_url, const config::WebviewUrl& url) {
+  std::string resolved;
+  if (url.kind == config::WebviewUrl::Kind::App) {
+    if (url.value == "index.html") {
+      resolved = app_url;
+    } else {
+      GUri* base = g_uri_parse(app_url.c_str(), G_URI_FLAGS_NONE, nullptr);
+      GUri* joined = base ? g_uri_parse_relative(base, url.value.c_str(), G_URI_FLAGS_NONE, nullptr) : nullptr;
+      if (joined) {
+        char* text = g_uri_to_string(joined);
+        resolved = text;
+        g_free(text);
+        g_uri_unref(joined);
+      } else {
+        resolved = app_url + "/" + url.value;
+      }
+      if (base) g_uri_unref(base);
+    }
+  } else {
+    resolved = url.value;
+  }
+  if (has_scheme(resolved, "data")) {
+    return std::unexpected(Error::anyhow("data URLs are not supported without the `webview-data-url` feature."));
+  }
+  return resolved;
+}
+
+std::string default_data_directory(const std::string& identifier) {
+  return (std::filesystem::path(g_get_user_data_dir()) / identifier).string();
+}
+
+Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::WindowConfig& config,
+                                        const std::string& label, const std::string& window_label) {
+  AppManager& manager = app.manager();
+  auto url = resolve_webview_url(manager.app_url(), config.url);
+  if (!url) return std::unexpected(url.error());
+
+  runtime::WebviewAttributes attributes;
+  attributes.label = label;
+  attributes.url = *url;
+  attributes.user_agent = config.user_agent;
+  attributes.drag_drop = config.drag_drop_enabled;
+  attributes.devtools = config.devtools.value_or(false);
+  attributes.javascript_disabled = config.javascript_disabled;
+  attributes.incognito = config.incognito;
+  attributes.transparent = config.transparent;
+  attributes.background_color = config.background_color;
+  attributes.focused = config.focus;
+  attributes.proxy_url = config.proxy_url;
+  attributes.zoom_hotkeys = config.zoom_hotkeys_enabled;
+
+  const WebviewBridge& bridge = manager.bridge();
+  if (bridge.scripts) {
+    attributes.scripts = bridge.scripts(app, WebviewScriptOptions{label, window_label, config.use_https_scheme});
+  }
+
+  for (const auto& [scheme, protocol] : manager.uri_scheme_protocols()) {
+    attributes.schemes[scheme] = [app, protocol](const std::string& id, runtime::SchemeRequest request,
+                                                 runtime::SchemeResponder responder) {
+      (*protocol)(app, id, std::move(request), std::move(responder));
+    };
+  }
+  if (!attributes.schemes.contains("veloro")) attributes.schemes["veloro"] = asset_scheme_handler(app, origin_of(*url));
+  if (!attributes.schemes.contains("ipc") && bridge.ipc_scheme) attributes.schemes["ipc"] = bridge.ipc_scheme(app);
+
+  auto manager_ptr = app.shared_manager();
+  attributes.navigation = [manager_ptr, label](const std::string& target) {
+    auto webview = manager_ptr->get_webview(label);
+    if (!webview) return true;
+    return manager_ptr->with_plugins([&](PluginStore& store) {
+      for (auto& plugin : store.plugins()) {
+        if (!plugin->on_navigation(*webview, target)) return false;
+      }
+      return true;
+    });
+  };
+
+  if (bridge.ipc_messages) attributes.ipc_handler = bridge.ipc_messages(app, label);
+
+  std::string data_directory = config.data_directory.value_or(default_data_directory(manager.config().identifier));
+  std::error_code error;
+  std::filesystem::create_directories(data_directory, error);
+  if (error) return std::unexpected(Error::io(error.message()));
+  attributes.data_directory = data_directory;
+
+  if (config.zoom_hotkeys_enabled && !bridge.zoom_hotkeys_script.empty()) {
+    attributes.scripts.push_back({bridge.zoom_hotkeys_script, true});
+  }
+
+  attributes.page_load = [manager_ptr, label](runtime::PageLoadEvent event, const std::string& page_url) {
+    auto webview = manager_ptr->get_webview(label);
+    if (!webview) return;
+    PageLoadPayload payload{event == runtime::PageLoadEvent::Started ? PageLoadPayload::Event::Started
+                                                                     : PageLoadPayload::Event::Finished,
+                            page_url};
+    if (manager_ptr->page_load_hook()) manager_ptr->page_load_hook()(*webview, payload);
+    manager_ptr->with_plugins([&](PluginStore& store) {
+      for (auto& plugin : store.plugins()) plugin->on_page_load(*webview, payload);
+    });
+  };
+
+  if (manager.offline_page()) {
+    OfflinePage page = manager.offline_page();
+    attributes.load_failed = [page](const std::string& failing_url, unsigned, int) { return page(failing_url); };
+  }
+
+  PreparedWebview prepared;
+  prepared.url = *url;
+  prepared.pending.id = app.runtime().allocate_webview_id();
+  prepared.pending.build = runtime::webview_build(prepared.pending.id, std::move(attributes));
+  return prepared;
+}
+
+}  // namespace veloro

@@ -1,0 +1,28 @@
+#pragma once
+// Everything the manager prepares before the runtime builds a webview.
+#include <string>
+
+#include "core/app_handle.hpp"
+#include "core/config/window_config.hpp"
+#include "runtime/runtime.hpp"
+
+namespace veloro {
+
+struct PreparedWebview {
+  runtime::PendingWebview pending;
+  std::string url;  // the resolved URL it loads first
+};
+
+// Resolves the URL, builds the script list, registers the schemes, wraps the
+// navigation and page-load hooks, installs the IPC message handler and makes
+// the data directory.
+Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::WindowConfig& config,
+                                        const std::string& label, const std::string& window_label);
+
+// An application path resolved against the application URL; other URLs unchanged.
+Result<std::string> resolve_webview_url(const std::string& app_url, const config::WebviewUrl& url);
+
+// The user's local data directory joined with the identifier.
+std::string default_data_directory(const std::string& identifier);
+
+}  // namespace veloro

@@ -1,0 +1,9 @@
+#pragma once
+#include "core/plugin.hpp"
+
+namespace veloro::plugins {
+
+// The "app" plugin.
+PluginPtr app_plugin();
+
+}  // namespace veloro::plugins

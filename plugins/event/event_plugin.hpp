@@ -1,0 +1,9 @@
+#pragma once
+#include "core/plugin.hpp"
+
+namespace veloro::plugins {
+
+// The "event" plugin.
+PluginPtr event_plugin();
+
+}  // namespace veloro::plugins

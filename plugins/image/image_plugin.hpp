@@ -1,0 +1,9 @@
+#pragma once
+#include "core/plugin.hpp"
+
+namespace veloro::plugins {
+
+// The "image" plugin.
+PluginPtr image_plugin();
+
+}  // namespace veloro::plugins

@@ -1,0 +1,9 @@
+#pragma once
+#include "core/plugin.hpp"
+
+namespace veloro::plugins {
+
+// The "menu" plugin.
+PluginPtr menu_plugin();
+
+}  // namespace veloro::plugins

@@ -1,0 +1,9 @@
+#pragma once
+#include "core/plugin.hpp"
+
+namespace veloro::plugins {
+
+// The "webview" plugin.
+PluginPtr webview_plugin();
+
+}  // namespace veloro::plugins

@@ -1,0 +1,9 @@
+#pragma once
+#include "core/plugin.hpp"
+
+namespace veloro::plugins {
+
+// The "window" plugin.
+PluginPtr window_plugin();
+
+}  // namespace veloro::plugins

@@ -1,0 +1,134 @@
+#include "runtime/runtime.hpp"
+
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+
+#include "runtime/fatal.hpp"
+#include "runtime/loop.hpp"
+#include "runtime/theme/theme_watcher.hpp"
+#include "runtime/window/native_window.hpp"
+#include "runtime/window/window_requests.hpp"
+
+namespace veloro::runtime {
+
+namespace {
+
+std::atomic<bool> gtk_initialised{false};
+std::thread::id gtk_thread;
+
+void on_activate(GApplication*, gpointer data) {
+  // The start event: read in the loop's first queue phase, after Resumed.
+  static_cast<RuntimeContext*>(data)->queue.push(loop_event::Start{});
+}
+
+void on_startup(GApplication*, gpointer) {}
+
+}  // namespace
+
+Runtime Runtime::create(std::optional<std::string> application_id, bool any_thread) {
+  if (!any_thread && static_cast<pid_t>(::gettid()) != ::getpid()) {
+    fatal(
+        "Initializing the event loop outside of the main thread is a significant cross-platform compatibility "
+        "hazard. If you absolutely need to create an EventLoop on a different thread, you can use the "
+        "`EventLoopBuilderExtUnix::any_thread` function.");
+  }
+  GMainContext* main_context = g_main_context_default();
+  if (!g_main_context_acquire(main_context)) {
+    fatal(
+        "Failed to initialize gtk backend!: Failed to acquire ownership of main context, already acquired by "
+        "another thread");
+  }
+  g_main_context_push_thread_default(main_context);
+
+  if (gtk_initialised.load() && gtk_thread != std::this_thread::get_id()) {
+    fatal("Attempted to initialize GTK from two different threads.");
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    fatal("Failed to initialize gtk backend!: Failed to initialize GTK");
+  }
+  gtk_initialised = true;
+  gtk_thread = std::this_thread::get_id();
+
+  auto context = std::make_shared<RuntimeContext>();
+  context->main_thread = std::this_thread::get_id();
+
+  GtkApplication* application =
+      gtk_application_new(application_id ? application_id->c_str() : nullptr, G_APPLICATION_DEFAULT_FLAGS);
+  context->application = glib::GObjectPtr<GtkApplication>::adopt(application);
+  // The handlers live as long as the application, which the context owns.
+  g_signal_connect(application, "startup", G_CALLBACK(on_startup), context.get());
+  g_signal_connect(application, "activate", G_CALLBACK(on_activate), context.get());
+  glib::GErrorPtr error;
+  g_application_register(G_APPLICATION(application), nullptr, glib::GErrorOut(error));
+
+  context->requests = std::make_unique<WindowRequestQueue>(application);
+  context->theme_watcher = std::make_unique<ThemeWatcher>();
+  context->webview_version = std::to_string(webkit_get_major_version()) + "." +
+                             std::to_string(webkit_get_minor_version()) + "." +
+                             std::to_string(webkit_get_micro_version());
+
+  g_main_context_pop_thread_default(main_context);
+  g_main_context_release(main_context);
+  return Runtime(std::move(context));
+}
+
+void Runtime::run(RunEventCallback callback) {
+  int code = run_return(std::move(callback));
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // No static destructors: WebKit's and GTK's threads may still be running.
+  ::_exit(code);
+}
+
+int Runtime::run_return(RunEventCallback callback) { return run_loop(*context_, std::move(callback)); }
+
+RuntimeResult<void> RuntimeHandle::send(Message message) const {
+  if (context_->on_main_thread() && takes_direct_path(message)) {
+    execute_direct(*context_, std::move(message));
+    return {};
+  }
+  if (context_->queue.push(std::move(message))) return std::unexpected(errors::send_message());
+  return {};
+}
+
+RuntimeResult<void> RuntimeHandle::run_on_main_thread(std::move_only_function<void()> task) const {
+  return send(message::Task{std::move(task)});
+}
+
+RuntimeResult<void> RuntimeHandle::request_exit(int32_t code) const {
+  if (context_->queue.push(Message(message::RequestExit{code}))) return std::unexpected(errors::send_message());
+  return {};
+}
+
+RuntimeResult<WindowId> RuntimeHandle::create_window(PendingWindow pending) const {
+  WindowId id = context_->next_window_id.fetch_add(1);
+  auto build = [id, pending = std::move(pending)](RuntimeContext* context_ptr) mutable -> RuntimeResult<WindowRecord> {
+    RuntimeContext& context = *context_ptr;
+    auto native = NativeWindow::create(context, id, pending.attributes);
+    if (!native) return std::unexpected(native.error());
+    WindowRecord record;
+    record.label = pending.label;
+    record.window = *native;
+    context.map_native((*native)->native_id(), id);
+    for (auto& webview : pending.webviews) {
+      auto built = webview.build(&context, record);
+      if (!built) return std::unexpected(built.error());
+      record.webviews.push_back(std::move(*built));
+    }
+    return record;
+  };
+  auto sent = send(message::CreateWindow{id, std::move(build)});
+  if (!sent) return std::unexpected(sent.error());
+  return id;
+}
+
+RuntimeResult<WebviewId> RuntimeHandle::create_webview(WindowId window, PendingWebview pending) const {
+  WebviewId id = pending.id;
+  auto sent = send(message::CreateWebview{window, std::move(pending.build)});
+  if (!sent) return std::unexpected(sent.error());
+  return id;
+}
+
+}  // namespace veloro::runtime

@@ -1,0 +1,30 @@
+#pragma once
+// Failures reported by the runtime. The core wraps them in its own runtime
+// error kind ("runtime error: " + message).
+#include <expected>
+#include <string>
+
+namespace veloro::runtime {
+
+struct RuntimeError {
+  std::string message;
+};
+
+template <class T>
+using RuntimeResult = std::expected<T, RuntimeError>;
+
+namespace errors {
+inline RuntimeError create_window() { return {"failed to create window"}; }
+inline RuntimeError create_webview(const std::string& why) { return {"failed to create webview: " + why}; }
+inline RuntimeError send_message() { return {"failed to send message to the webview"}; }
+inline RuntimeError receive_message() { return {"failed to receive message from webview"}; }
+inline RuntimeError get_monitor() { return {"failed to get monitor"}; }
+inline RuntimeError cursor_position() { return {"failed to get cursor position"}; }
+inline RuntimeError loop_closed() { return {"the event loop has been closed"}; }
+inline RuntimeError invalid_proxy_url() { return {"Invalid proxy url"}; }
+inline RuntimeError webview_runtime_missing() {
+  return {"Could not find the webview runtime, make sure it is installed"};
+}
+}  // namespace errors
+
+}  // namespace veloro::runtime

@@ -1,0 +1,44 @@
+#pragma once
+// The desktop's colour scheme, read from and watched on the settings portal
+// ("org.freedesktop.portal.Desktop" on the session bus).
+#include <gio/gio.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "runtime/geometry.hpp"
+
+namespace veloro::runtime {
+
+// Reads "org.freedesktop.appearance" "color-scheme": Dark for 1, Light for
+// any other number, nothing when the portal cannot be reached or answers
+// something else. Blocks for at most about a second. Any thread.
+std::optional<Theme> read_desktop_theme();
+
+// The theme a portal value stands for: an unsigned number, possibly wrapped
+// in one or more variants; nothing for any other shape. Pure.
+std::optional<Theme> theme_from_portal_value(GVariant* value);
+
+// Listens for the portal's "SettingChanged" on a background thread of its
+// own, with its own GLib main context, so start-up never waits for the bus.
+// The callback, when given, runs on that thread for every colour-scheme
+// change. The destructor stops the thread and waits for it.
+class ThemeWatcher {
+ public:
+  ThemeWatcher();
+  explicit ThemeWatcher(std::function<void(Theme)> on_change);
+  ~ThemeWatcher();
+  ThemeWatcher(const ThemeWatcher&) = delete;
+  ThemeWatcher& operator=(const ThemeWatcher&) = delete;
+
+  // Whether the subscription is in place (false without a session bus). Waits
+  // until the background thread has tried.
+  bool subscribed() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace veloro::runtime

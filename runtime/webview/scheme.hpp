@@ -1,0 +1,50 @@
+#pragma once
+// Custom URI scheme requests and the responder that answers them.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veloro::runtime {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct SchemeRequest {
+  std::string method = "GET";
+  std::string uri;
+  Headers headers;
+  std::vector<uint8_t> body;
+
+  // The first value of header `name`, compared without regard to case.
+  const std::string* header(std::string_view name) const;
+};
+
+struct SchemeResponse {
+  uint16_t status = 200;
+  Headers headers;
+  std::vector<uint8_t> body;
+};
+
+// Answers one request exactly once, from any thread; the answer is finished
+// on the main context. Dropping a responder unanswered finishes the request
+// with an error so WebKit never waits forever.
+class SchemeResponder {
+ public:
+  using Finish = std::move_only_function<void(SchemeResponse)>;
+  explicit SchemeResponder(Finish finish) : finish_(std::make_unique<Finish>(std::move(finish))) {}
+  SchemeResponder(SchemeResponder&&) noexcept = default;
+  SchemeResponder& operator=(SchemeResponder&&) noexcept = default;
+  ~SchemeResponder();
+
+  void respond(SchemeResponse response);
+
+ private:
+  std::unique_ptr<Finish> finish_;
+};
+
+// A scheme handler: the webview's id string (its label), the request and the responder.
+using SchemeHandler = std::function<void(const std::string& webview_id, SchemeRequest request, SchemeResponder responder)>;
+
+}  // namespace veloro::runtime

@@ -1,0 +1,97 @@
+#include "support/x11_client.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace veloro::test {
+
+namespace {
+Display* dpy(void* d) { return static_cast<Display*>(d); }
+
+std::string window_title(Display* display, Window window) {
+  Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+}  // namespace
+
+X11Client::X11Client() { display_ = XOpenDisplay(nullptr); }
+X11Client::~X11Client() {
+  if (display_) XCloseDisplay(dpy(display_));
+}
+
+std::vector<X11Window> X11Client::top_level_windows() {
+  std::vector<X11Window> result;
+  if (!display_) return result;
+  Display* display = dpy(display_);
+  Window root = DefaultRootWindow(display), parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return result;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+    X11Window window;
+    window.id = children[i];
+    window.title = window_title(display, children[i]);
+    if (window.title.empty()) continue;
+    window.viewable = attributes.map_state == IsViewable;
+    Window child;
+    XTranslateCoordinates(display, children[i], root, 0, 0, &window.x, &window.y, &child);
+    window.width = static_cast<unsigned>(attributes.width);
+    window.height = static_cast<unsigned>(attributes.height);
+    XSizeHints hints;
+    long supplied = 0;
+    if (XGetWMNormalHints(display, children[i], &hints, &supplied) && (hints.flags & PMinSize)) {
+      window.min_width = hints.min_width;
+      window.min_height = hints.min_height;
+    }
+    result.push_back(window);
+  }
+  if (children) XFree(children);
+  return result;
+}
+
+std::optional<X11Window> X11Client::find(const std::string& title) {
+  for (auto& window : top_level_windows()) {
+    if (window.title == title && window.viewable) return window;
+  }
+  return std::nullopt;
+}
+
+void X11Client::request_close(unsigned long window) {
+  Display* display = dpy(display_);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+int X11Client::screen_width() const { return display_ ? DisplayWidth(dpy(display_), DefaultScreen(dpy(display_))) : 0; }
+int X11Client::screen_height() const {
+  return display_ ? DisplayHeight(dpy(display_), DefaultScreen(dpy(display_))) : 0;
+}
+
+}  // namespace veloro::test

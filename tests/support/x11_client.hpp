@@ -1,0 +1,38 @@
+#pragma once
+// A small X11 client for looking at a program's windows from outside, the
+// way a window manager or a user would: list top-level windows, read their
+// titles and geometry, and ask one to close (WM_DELETE_WINDOW).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veloro::test {
+
+struct X11Window {
+  unsigned long id = 0;
+  std::string title;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0;
+  int min_width = 0, min_height = 0;  // from WM_NORMAL_HINTS, 0 when absent
+  bool viewable = false;
+};
+
+class X11Client {
+ public:
+  X11Client();  // opens $DISPLAY
+  ~X11Client();
+  bool connected() const { return display_ != nullptr; }
+
+  // Viewable top-level windows (children of the root with a title), in stacking order.
+  std::vector<X11Window> top_level_windows();
+  std::optional<X11Window> find(const std::string& title);
+  // Sends the WM_DELETE_WINDOW client message, as a window manager's close button does.
+  void request_close(unsigned long window);
+  int screen_width() const;
+  int screen_height() const;
+
+ private:
+  void* display_ = nullptr;
+};
+
+}  // namespace veloro::test
