@@ -108,22 +108,11 @@ Result<Window> create_window(const AppHandle& app, const config::WindowConfig& c
   auto window_id = app.runtime().create_window(std::move(pending));
   if (!window_id) return std::unexpected(Error::runtime(window_id.error()));
 
-  auto window_state = std::make_shared<Window::State>();
-  window_state->label = config.label;
-  window_state->id = *window_id;
-  window_state->app = app;
-  window_state->is_webview_window = true;
-  Window window(window_state);
+  Window window(std::make_shared<Window::State>(config.label, *window_id, app, /*is_webview_window=*/true));
   attach_window(app, window);
 
-  auto webview_state = std::make_shared<Webview::State>();
-  webview_state->label = config.label;
-  webview_state->window_label = config.label;
-  webview_state->window_id = *window_id;
-  webview_state->id = webview_id;
-  webview_state->app = app;
-  webview_state->url = prepared->url;
-  Webview webview(webview_state);
+  Webview webview(
+      std::make_shared<Webview::State>(config.label, config.label, *window_id, webview_id, app, prepared->url));
   attach_webview(app, webview);
 
   // The window-created event goes after the webview-created one.

@@ -14,6 +14,8 @@ namespace veloro {
 class Window {
  public:
   struct State {
+    State(std::string label, runtime::WindowId id, AppHandle app, bool is_webview_window)
+        : label(std::move(label)), id(id), app(std::move(app)), is_webview_window(is_webview_window) {}
     std::string label;
     runtime::WindowId id;
     AppHandle app;
@@ -37,6 +39,14 @@ class Window {
 class Webview {
  public:
   struct State {
+    State(std::string label, std::string window_label, runtime::WindowId window_id, runtime::WebviewId id,
+          AppHandle app, std::string url)
+        : label(std::move(label)),
+          window_label(std::move(window_label)),
+          window_id(window_id),
+          id(id),
+          app(std::move(app)),
+          url(std::move(url)) {}
     std::string label;
     std::string window_label;
     runtime::WindowId window_id;

@@ -2,6 +2,7 @@
 // Whom an emission is for, or which emissions a listener wants.
 #include <nlohmann/json.hpp>
 
+#include <expected>
 #include <string>
 
 namespace veloro {

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs the whole test suite
+# under Xvfb with a private session bus, ending with CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/packages.sh
+scripts/build.sh -DVELORO_BUILD_TESTS=ON
+cd build
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
+  env GSETTINGS_BACKEND=memory ctest --output-on-failure --timeout 180 -j 2
