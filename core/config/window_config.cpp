@@ -234,7 +234,8 @@ std::string canonical_window_key(std::string_view key) {
 
 std::expected<WindowConfig, std::string> read_window_config(const nlohmann::json& value) {
   if (!value.is_object()) return std::unexpected(json::invalid_type(value, "struct WindowConfig"));
-  WindowConfig config;
+  // A field under two of its names is refused before any value is read, so
+  // the message does not depend on which name sorts first.
   std::bitset<kFields.size()> seen;
   for (const auto& [key, item] : value.items()) {
     const Field* field = find_field(key);
@@ -242,6 +243,11 @@ std::expected<WindowConfig, std::string> read_window_config(const nlohmann::json
     size_t index = static_cast<size_t>(field - kFields.data());
     if (seen.test(index)) return std::unexpected(json::duplicate_field(field->name));
     seen.set(index);
+  }
+  WindowConfig config;
+  for (const auto& [key, item] : value.items()) {
+    const Field* field = find_field(key);
+    if (!field) continue;
     if (auto error = field->apply(item, config)) return std::unexpected(std::move(*error));
   }
   return config;

@@ -30,6 +30,7 @@ struct WebviewUrl {
 struct OverflowMargin {
   uint32_t width = 0;
   uint32_t height = 0;
+  bool operator==(const OverflowMargin&) const = default;
 };
 // true: margin 0 x 0; false: off; a margin object: that margin (physical).
 using PreventOverflow = std::variant<bool, OverflowMargin>;

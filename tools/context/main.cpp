@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -22,7 +23,13 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// Leaves an output with the same content untouched, so sources that include
+// the generated header are not rebuilt when only an asset changed.
 bool write_file(const fs::path& path, const std::string& text) {
+  if (std::ifstream current(path, std::ios::binary); current) {
+    std::string old((std::istreambuf_iterator<char>(current)), std::istreambuf_iterator<char>());
+    if (old == text) return true;
+  }
   std::error_code error;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
