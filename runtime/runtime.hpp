@@ -19,6 +19,7 @@
 namespace veloro::runtime {
 
 class WindowDispatcher;
+class WebviewDispatcher;
 
 // A webview to build into a new window, with its id allocated up front.
 struct PendingWebview {
@@ -50,6 +51,7 @@ class RuntimeHandle {
   WebviewId allocate_webview_id() const { return context_->next_webview_id.fetch_add(1); }
 
   WindowDispatcher window(WindowId id) const;
+  WebviewDispatcher webview(WindowId window, WebviewId webview) const;  // runtime/webview/webview_dispatcher.hpp
 
   // Loop-wide operations.
   RuntimeResult<PhysicalPosition> cursor_position() const;

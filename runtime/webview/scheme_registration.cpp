@@ -1,0 +1,154 @@
+#include "runtime/webview/scheme_registration.hpp"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "runtime/glib/gobject_ptr.hpp"
+
+namespace veloro::runtime {
+
+namespace {
+
+// The request body is read in chunks of this size until a short read.
+constexpr gsize kBodyChunk = 1024;
+
+bool is_token_char(unsigned char c) {
+  if (c >= '0' && c <= '9') return true;
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool is_token(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return is_token_char(c); });
+}
+
+void finish_with_error(WebKitURISchemeRequest* request, GQuark domain, const char* message) {
+  glib::GErrorPtr error(g_error_new_literal(domain, 0, message));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+std::vector<uint8_t> read_body(WebKitURISchemeRequest* request) {
+  std::vector<uint8_t> body;
+  auto stream = glib::adopt_gobject(webkit_uri_scheme_request_get_http_body(request));
+  if (!stream) return body;
+  for (;;) {
+    size_t offset = body.size();
+    body.resize(offset + kBodyChunk);
+    gssize read = g_input_stream_read(stream.get(), body.data() + offset, kBodyChunk, nullptr, nullptr);
+    body.resize(offset + static_cast<size_t>(std::max<gssize>(read, 0)));
+    if (read < static_cast<gssize>(kBodyChunk)) break;  // a short read ends the body; so does an error
+  }
+  return body;
+}
+
+// Everything WebKit told us, or nothing when it does not make a request.
+std::optional<SchemeRequest> read_request(WebKitURISchemeRequest* request, const char* uri) {
+  SchemeRequest result;
+  result.uri = uri;
+  if (const char* method = webkit_uri_scheme_request_get_http_method(request)) result.method = method;
+  if (!is_valid_method(result.method)) return std::nullopt;
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    SoupMessageHeadersIter iter;
+    soup_message_headers_iter_init(&iter, headers);
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&iter, &name, &value)) {
+      if (!is_valid_header(name, value)) return std::nullopt;
+      result.headers.emplace_back(name, value);
+    }
+  }
+  result.body = read_body(request);
+  return result;
+}
+
+// A response on its way to the main context. Owning the request keeps it
+// alive across the asynchronous answer.
+struct PendingResponse {
+  glib::GObjectPtr<WebKitURISchemeRequest> request;
+  SchemeResponse response;
+};
+
+gboolean finish_on_main(gpointer data) {
+  auto& pending = *static_cast<PendingResponse*>(data);
+  SchemeResponse& response = pending.response;
+  std::vector<uint8_t>& body = response.body;
+  gsize length = body.size();
+  auto* heap = new std::vector<uint8_t>(std::move(body));
+  glib::GBytesPtr bytes(g_bytes_new_with_free_func(
+      heap->data(), length, [](gpointer v) { delete static_cast<std::vector<uint8_t>*>(v); }, heap));
+  auto stream = glib::adopt_gobject(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto answer = glib::adopt_gobject(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  webkit_uri_scheme_response_set_status(answer.get(), response.status, nullptr);
+
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response.headers) {
+    bool content_type = ::strcasecmp(name.c_str(), "content-type") == 0;
+    if (content_type) {
+      // A content type WebKit cannot take is left out altogether: kept in
+      // the header map it would still reach the page.
+      if (!is_valid_content_type(value)) continue;
+      webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
+    }
+    // libsoup refuses (with a warning) what would corrupt the header block.
+    if (is_valid_header(name, value)) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  // WebKitGTK 2.50 takes the content type from the header map once there is
+  // one, so "Content-Type" stays in it.
+  webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(pending.request.get(), answer.get());
+  return G_SOURCE_REMOVE;
+}
+
+void free_pending(gpointer data) { delete static_cast<PendingResponse*>(data); }
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+  const SchemeHandler& handler = *static_cast<SchemeHandler*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri) {
+    finish_with_error(request, G_FILE_ERROR, "Could not get uri.");
+    return;
+  }
+  auto parsed = read_request(request, uri);
+  if (!parsed) {
+    finish_with_error(request, G_URI_ERROR, "Internal server error: could not create request.");
+    return;
+  }
+  std::string webview_id;
+  if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
+    if (auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(view), "webview_id"))) webview_id = id;
+  }
+  auto owned = glib::retain_gobject(request);
+  SchemeResponder responder([owned = std::move(owned)](SchemeResponse response) mutable {
+    // Any thread: the answer is finished on the main context.
+    auto* pending = new PendingResponse{std::move(owned), std::move(response)};
+    g_main_context_invoke_full(nullptr, 200, finish_on_main, pending, free_pending);
+  });
+  if (handler) handler(webview_id, std::move(*parsed), std::move(responder));
+}
+
+}  // namespace
+
+bool is_valid_content_type(std::string_view value) {
+  return std::all_of(value.begin(), value.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte == '\t' || (byte >= 0x20 && byte < 0x7f);
+  });
+}
+
+bool is_valid_header(std::string_view name, std::string_view value) {
+  return is_token(name) && value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool is_valid_method(std::string_view method) { return is_token(method); }
+
+void register_scheme(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler) {
+  webkit_web_context_register_uri_scheme(
+      context, scheme.c_str(), on_request, new SchemeHandler(std::move(handler)),
+      [](gpointer data) { delete static_cast<SchemeHandler*>(data); });
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                        scheme.c_str());
+}
+
+}  // namespace veloro::runtime
