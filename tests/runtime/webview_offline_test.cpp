@@ -1,0 +1,109 @@
+// The offline page: a main-frame load that fails because the host cannot be
+// reached is replaced by the HTML the load_failed hook returns; other
+// failures (cancelled loads, refused navigations) keep WebKit's handling.
+#include <gtest/gtest.h>
+
+#include "support/scenario.hpp"
+#include "webview_fixture.hpp"
+
+namespace veloro::test {
+namespace {
+
+using namespace runtime;
+
+std::vector<std::string> run(LoopScript script) {
+  auto result = run_scenario([&] { run_loop_script(std::move(script)); }, 60s);
+  EXPECT_FALSE(result.timed_out) << result.out << result.err;
+  EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
+  return lines(result.out);
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+auto report_failures(std::optional<std::string> html) {
+  return [html](const std::string& url, unsigned domain, int code) {
+    say("load failed %s %s %d", url.c_str(), g_quark_to_string(domain), code);
+    return html;
+  };
+}
+
+TEST(WebviewOffline, RefusedLoopbackPortShowsTheAlternatePage) {
+  std::string url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/app";
+  auto out = run({.on_ready =
+                      [&](RuntimeHandle& handle) {
+                        WebviewAttributes attributes;
+                        attributes.url = url;
+                        attributes.load_failed = report_failures("<title>hors ligne</title><p>offline</p>");
+                        create_webview_window(handle, "main", std::move(attributes));
+                      },
+                  .driver = [&](RuntimeHandle& handle) {
+                    auto webview = handle.webview(0, 0);
+                    if (eval_until(webview, "document.title", "\"hors ligne\"")) say("offline page shown");
+                    say("url %s", webview.url().value_or("?").c_str());
+                    (void)handle.request_exit(0);
+                  }});
+  // Measured: WebKitGTK 2.50 reports a refused connection as G_IO_ERROR_CONNECTION_REFUSED (39).
+  EXPECT_TRUE(contains(out, "load failed " + url + " g-io-error-quark 39")) << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "offline page shown"));
+  EXPECT_TRUE(contains(out, "url " + url));  // the failing address stays the page's address
+}
+
+TEST(WebviewOffline, WithoutHtmlWebKitKeepsItsOwnHandling) {
+  std::string url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/";
+  auto out = run({.on_ready =
+                      [&](RuntimeHandle& handle) {
+                        WebviewAttributes attributes;
+                        attributes.url = url;
+                        attributes.load_failed = report_failures(std::nullopt);
+                        create_webview_window(handle, "main", std::move(attributes));
+                      },
+                  .driver = [&](RuntimeHandle& handle) {
+                    wait_until([] { return false; }, 2s);
+                    say("title %s", eval(handle.webview(0, 0), "document.title").value_or("?").c_str());
+                    (void)handle.request_exit(0);
+                  }});
+  EXPECT_TRUE(contains(out, "load failed " + url + " g-io-error-quark 39"));
+  EXPECT_FALSE(contains(out, "title \"hors ligne\""));
+}
+
+TEST(WebviewOffline, CancelledAndRefusedLoadsAreNotOffline) {
+  auto out = run({.on_ready =
+                      [&](RuntimeHandle& handle) {
+                        WebviewAttributes attributes;
+                        attributes.url = "vtest://localhost/slow";
+                        attributes.schemes["vtest"] = [](const std::string&, SchemeRequest request,
+                                                         SchemeResponder responder) {
+                          bool slow = request.uri.ends_with("/slow");
+                          std::thread([slow, uri = request.uri, responder = std::move(responder)]() mutable {
+                            if (slow) std::this_thread::sleep_for(3s);
+                            SchemeResponse response;
+                            std::string body = "<title>" + uri + "</title>";
+                            response.headers = {{"Content-Type", "text/html"}};
+                            response.body.assign(body.begin(), body.end());
+                            responder.respond(std::move(response));
+                          }).detach();
+                        };
+                        attributes.navigation = [](const std::string& url) { return !url.ends_with("/refused"); };
+                        attributes.load_failed = report_failures("<title>hors ligne</title>");
+                        attributes.page_load = [](PageLoadEvent, const std::string&) {};
+                        create_webview_window(handle, "main", std::move(attributes));
+                      },
+                  .driver = [&](RuntimeHandle& handle) {
+                    auto webview = handle.webview(0, 0);
+                    std::this_thread::sleep_for(300ms);
+                    (void)webview.navigate("vtest://localhost/fast");  // cancels the slow load
+                    if (eval_until(webview, "document.title", "\"vtest://localhost/fast\"")) say("fast page shown");
+                    (void)webview.navigate("vtest://localhost/refused");
+                    std::this_thread::sleep_for(1s);
+                    say("title %s", eval(webview, "document.title").value_or("?").c_str());
+                    (void)handle.request_exit(0);
+                  }});
+  EXPECT_TRUE(contains(out, "fast page shown")) << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "title \"vtest://localhost/fast\""));
+  for (const auto& line : out) EXPECT_FALSE(line.starts_with("load failed")) << line;
+}
+
+}  // namespace
+}  // namespace veloro::test
