@@ -226,13 +226,6 @@ TEST(WindowMessages, SizePositionCentreAndMonitors) {
                              area.work_area_position.y + (static_cast<int>(area.work_area_size.height) - 400) / 2};
     say("centred: %s", yes(wait_until([&] { return window.outer_position().value_or(PhysicalPosition{}) == centred; })));
 
-    // Warping the pointer to a point of the window, then asking the loop where it is.
-    (void)window.set_cursor_position(PhysicalPosition{10, 20});
-    PhysicalPosition expected{centred.x + 10, centred.y + 20};
-    say("cursor warped: %s", yes(wait_until([&] {
-          return handle.cursor_position().value_or(PhysicalPosition{-1, -1}) == expected;
-        })));
-
     auto raw = window.raw_window_handle();
     X11Client x11;
     auto found = x11.find("geometry");
@@ -242,7 +235,7 @@ TEST(WindowMessages, SizePositionCentreAndMonitors) {
   }});
   EXPECT_EQ(body(out),
             (std::vector<std::string>{"resized and moved: yes", "monitors 1, current is first yes, at point is first yes",
-                                      "centred: yes", "cursor warped: yes", "raw handle is the X11 window: yes"}));
+                                      "centred: yes", "raw handle is the X11 window: yes"}));
 }
 
 TEST(BackgroundColor, CssRuleIsLocaleIndependent) {

@@ -1,0 +1,127 @@
+// Window states that only a window manager carries out: maximize, minimize
+// and focus. Each case runs on a private Xvfb with metacity (Debian package
+// "metacity"). A window manager's policy decides some of these: openbox, for
+// one, unmaximizes any window whose size hints forbid resizing, so a window
+// there cannot be maximized and fixed-size at once.
+#include <gtest/gtest.h>
+
+#include "loop_driver.hpp"
+#include "support/scenario.hpp"
+#include "private_display.hpp"
+
+namespace veloro::test {
+namespace {
+
+using namespace runtime;
+
+class WindowManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = std::make_unique<PrivateDisplay>(std::vector<std::string>{"metacity", "--sm-disable", "--no-composite"});
+    ASSERT_TRUE(display_->ready()) << display_->error();
+  }
+
+  std::vector<std::string> run(LoopScript script) {
+    std::string name = display_->name();
+    auto result = run_scenario(
+        [&] {
+          ::setenv("DISPLAY", name.c_str(), 1);
+          run_loop_script(std::move(script));
+        },
+        60s);
+    EXPECT_FALSE(result.timed_out) << result.out << result.err;
+    EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
+    std::fprintf(stderr, "%s", result.err.c_str());
+    auto out = lines(result.out);
+    std::erase_if(out, [](const std::string& line) { return line.rfind("loop returned", 0) == 0; });
+    return out;
+  }
+
+  std::unique_ptr<PrivateDisplay> display_;
+};
+
+const char* yes(bool value) { return value ? "yes" : "no"; }
+
+TEST_F(WindowManagerTest, CreatedMaximizedAndNotResizableEndsMaximizedAndNotResizable) {
+  auto out = run({.driver = [](RuntimeHandle& handle) {
+    auto window = handle.window(*handle.create_window(
+        PendingWindow{"fixed", {.title = "fixed", .resizable = false, .maximized = true}, {}}));
+    say("maximized: %s", yes(wait_until([&] { return window.is_maximized().value_or(false); })));
+    say("resizable: %s", yes(!wait_until([&] { return !window.is_resizable().value_or(true); })));
+    // Give the window manager time to change its mind about a window that became fixed-size.
+    std::this_thread::sleep_for(500ms);
+    auto size = window.inner_size().value_or(PhysicalSize{});
+    say("still maximized: %s, larger than the default: %s", yes(window.is_maximized().value_or(false)),
+        yes(size.width > 800 && size.height > 600));
+    (void)handle.request_exit(0);
+  }});
+  EXPECT_EQ(out, (std::vector<std::string>{"maximized: yes", "resizable: no",
+                                           "still maximized: yes, larger than the default: yes"}));
+}
+
+TEST_F(WindowManagerTest, MaximizeRequestOnAFixedSizeWindowKeepsItFixed) {
+  auto out = run({.driver = [](RuntimeHandle& handle) {
+    auto window = handle.window(*handle.create_window(PendingWindow{"fixed", {.title = "fixed", .resizable = false}, {}}));
+    wait_until([&] { return window.is_focused().value_or(false); });
+    (void)window.maximize();
+    say("maximized: %s", yes(wait_until([&] { return window.is_maximized().value_or(false); })));
+    std::this_thread::sleep_for(300ms);
+    say("resizable: %s", yes(window.is_resizable().value_or(true)));
+    (void)window.unmaximize();
+    say("unmaximized: %s", yes(wait_until([&] { return !window.is_maximized().value_or(true); })));
+    (void)handle.request_exit(0);
+  }});
+  EXPECT_EQ(out, (std::vector<std::string>{"maximized: yes", "resizable: no", "unmaximized: yes"}));
+}
+
+TEST_F(WindowManagerTest, SetFocusOnAMinimizedWindowDoesNothing) {
+  auto out = run({.driver = [](RuntimeHandle& handle) {
+    auto window = handle.window(*handle.create_window(PendingWindow{"small", {.title = "small"}, {}}));
+    wait_until([&] { return window.is_focused().value_or(false); });
+    (void)window.minimize();
+    say("minimized: %s", yes(wait_until([&] { return window.is_minimized().value_or(false); })));
+    (void)window.set_focus();
+    settle(window);
+    std::this_thread::sleep_for(500ms);
+    say("after set_focus minimized: %s focused: %s", yes(window.is_minimized().value_or(false)),
+        yes(window.is_focused().value_or(true)));
+    // The control: presenting the window directly, as set_focus would without
+    // its guard, does bring it back, so the window manager was listening.
+    (void)window.act([](NativeWindow& w) { gtk_window_present_with_time(w.gtk_window(), 0); });
+    say("presented directly restores it: %s",
+        yes(wait_until([&] { return !window.is_minimized().value_or(true); })));
+    (void)handle.request_exit(0);
+  }});
+  EXPECT_EQ(out, (std::vector<std::string>{"minimized: yes", "after set_focus minimized: yes focused: no",
+                                           "presented directly restores it: yes"}));
+}
+
+TEST_F(WindowManagerTest, FocusFollowsTheWindowManagerAndIsReported) {
+  std::atomic<int> focus_events{0};
+  auto out = run({.driver = [&](RuntimeHandle& handle) {
+                    auto first = handle.window(*handle.create_window(PendingWindow{"first", {.title = "first"}, {}}));
+                    say("first focused: %s", yes(wait_until([&] { return first.is_focused().value_or(false); })));
+                    // Shown without taking focus from the first window.
+                    auto second = handle.window(*handle.create_window(
+                        PendingWindow{"second", {.title = "second", .focused = false}, {}}));
+                    settle(second);
+                    std::this_thread::sleep_for(300ms);
+                    say("second not focused at first: %s, first kept it: %s", yes(!second.is_focused().value_or(true)),
+                        yes(first.is_focused().value_or(false)));
+                    // ... but it can be focused afterwards.
+                    (void)second.set_focus();
+                    say("second focused on request: %s",
+                        yes(wait_until([&] { return second.is_focused().value_or(false); })));
+                    say("focus events seen: %s", yes(wait_until([&] { return focus_events.load() >= 2; })));
+                    (void)handle.request_exit(0);
+                  },
+                  .on_event = [&](RuntimeHandle&, const RunEvent& event) {
+                    auto* window = std::get_if<run_event::Window>(&event);
+                    if (window && std::holds_alternative<window_event::Focused>(window->event)) ++focus_events;
+                  }});
+  EXPECT_EQ(out, (std::vector<std::string>{"first focused: yes", "second not focused at first: yes, first kept it: yes",
+                                           "second focused on request: yes", "focus events seen: yes"}));
+}
+
+}  // namespace
+}  // namespace veloro::test
