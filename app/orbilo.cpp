@@ -14,10 +14,12 @@ std::optional<std::string> holding_page(const veloro::Context& context) {
   return std::string(bytes->begin(), bytes->end());
 }
 
-void run() {
+void run() { run_with(orbilo::generated_context); }
+
+void run_with(const std::function<veloro::Context()>& make_context) {
   veloro::AppBuilder builder = veloro::app_builder();
   builder.plugin(veloro::plugins::opener_plugin());
-  veloro::Context context = veloro::build_context_on_thread(orbilo::generated_context);
+  veloro::Context context = veloro::build_context_on_thread(make_context);
 
   // Without network the user sees the French holding page rather than
   // WebKit's English error page; its button retries the hosted address.

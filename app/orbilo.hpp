@@ -1,5 +1,6 @@
 #pragma once
 // The Orbilo application layer.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,10 @@ namespace orbilo {
 // Starts Orbilo: builder, opener plugin, compiled-in context, run. Never
 // returns; a failed start-up ends with the French start-up message.
 [[noreturn]] void run();
+
+// The same with another compiled-in context (tests use it to reach the
+// start-up failure paths).
+[[noreturn]] void run_with(const std::function<veloro::Context()>& make_context);
 
 // The holding page, shown in place of the hosted web client when it cannot be reached.
 std::optional<std::string> holding_page(const veloro::Context& context);

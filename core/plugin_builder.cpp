@@ -2,6 +2,7 @@
 
 #include "core/app_handle.hpp"
 #include "core/app_manager.hpp"
+#include "core/config/json_reader.hpp"
 #include "runtime/fatal.hpp"
 
 namespace veloro {
@@ -26,7 +27,7 @@ namespace {
 // A plugin takes no configuration unless it says otherwise.
 std::expected<void, std::string> accept_null_only(const nlohmann::json& config) {
   if (config.is_null()) return {};
-  return std::unexpected(std::string("invalid type: ") + config.type_name() + ", expected unit");
+  return std::unexpected(config::json::invalid_type(config, "unit"));
 }
 
 class BuiltPlugin final : public Plugin {
