@@ -1,15 +1,18 @@
 #include "ipc/bridge.hpp"
 
-#include "core/plugin_builder.hpp"
+#include "ipc/channels/channel_state.hpp"
+#include "ipc/page_scripts.hpp"
+#include "ipc/transport/transport.hpp"
 
 namespace veloro::ipc {
 
-void manage_bridge_state(const AppHandle&) {}
-
-PluginPtr channel_plugin() { return PluginBuilder("__VELORO_CHANNEL__").build(); }
-
-std::string render_invoke_initialization_script(const std::string&) { return {}; }
-
-WebviewBridge webview_bridge() { return {}; }
+WebviewBridge webview_bridge() {
+  WebviewBridge bridge;
+  bridge.scripts = webview_scripts;
+  bridge.ipc_scheme = ipc_scheme_handler;
+  bridge.ipc_messages = ipc_message_handler;
+  bridge.zoom_hotkeys_script = zoom_hotkeys_script();
+  return bridge;
+}
 
 }  // namespace veloro::ipc

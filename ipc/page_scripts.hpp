@@ -1,0 +1,24 @@
+#pragma once
+// The bridge's page scripts, rendered for each webview.
+#include <string>
+#include <vector>
+
+#include "core/app_manager.hpp"
+
+namespace veloro::ipc {
+
+// The invoke initialization script with the process's key, rendered once at start-up.
+std::string render_invoke_initialization_script(const std::string& invoke_key);
+
+// Every document-start script of a webview, in injection order (bootstrap,
+// invoke initialization, metadata, bundle, plugin scripts); the webview's own
+// scripts and the zoom-hotkeys script are appended by the manager.
+std::vector<runtime::InitScript> webview_scripts(const AppHandle& app, const WebviewScriptOptions& options);
+
+// Page scripts of the built-in plugins.
+std::string path_plugin_script();
+std::string event_plugin_script();
+std::string window_plugin_script();
+std::string zoom_hotkeys_script();
+
+}  // namespace veloro::ipc

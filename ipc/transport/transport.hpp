@@ -1,0 +1,17 @@
+#pragma once
+// The two roads from page to native code: the "ipc" URI scheme and the
+// script-message fallback.
+#include <functional>
+#include <string>
+
+#include "core/app_handle.hpp"
+#include "runtime/webview/scheme.hpp"
+
+namespace veloro::ipc {
+
+// The "ipc" scheme handler (main road).
+runtime::SchemeHandler ipc_scheme_handler(const AppHandle& app);
+// The script-message handler of the webview `label` (fallback road).
+std::function<void(runtime::SchemeRequest)> ipc_message_handler(const AppHandle& app, const std::string& label);
+
+}  // namespace veloro::ipc
