@@ -1,0 +1,199 @@
+// The pointer over a real webview, driven through XTest as a user's mouse
+// would: the back and forward buttons (GDK 8 and 9) reach the page as DOM
+// events and move through its history; a primary press at the edge of an
+// undecorated window resizes it, further inside it reaches the page.
+#include <gtest/gtest.h>
+
+#include "support/scenario.hpp"
+#include "support/x11_client.hpp"
+#include "webview_fixture.hpp"
+
+// The few Xlib and XTest calls used, declared here: Xlib's headers define
+// macros (None, Bool, ...) that clash with the framework's names.
+extern "C" {
+struct _XDisplay;
+_XDisplay* XOpenDisplay(const char* name);
+int XCloseDisplay(_XDisplay* display);
+int XFlush(_XDisplay* display);
+int XTestFakeMotionEvent(_XDisplay* display, int screen, int x, int y, unsigned long delay);
+int XTestFakeButtonEvent(_XDisplay* display, unsigned int button, int is_press, unsigned long delay);
+}
+
+namespace veloro::test {
+namespace {
+
+using namespace runtime;
+
+std::vector<std::string> run(LoopScript script) {
+  auto result = run_scenario([&] { run_loop_script(std::move(script)); }, 60s);
+  EXPECT_FALSE(result.timed_out) << result.out << result.err;
+  EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
+  return lines(result.out);
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A pointer of our own on the X server.
+class FakePointer {
+ public:
+  FakePointer() : display_(XOpenDisplay(nullptr)) {}
+  ~FakePointer() {
+    if (display_) XCloseDisplay(display_);
+  }
+  void move(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, 0);
+    XFlush(display_);
+    std::this_thread::sleep_for(100ms);
+  }
+  void button(unsigned button, bool press) {
+    XTestFakeButtonEvent(display_, button, press ? 1 : 0, 0);
+    XFlush(display_);
+    std::this_thread::sleep_for(100ms);
+  }
+
+ private:
+  _XDisplay* display_;
+};
+
+// Logs the page's mouse events through window.ipc, which outlives the page.
+const char* kLogger =
+    "<script>"
+    "for (const type of ['mousedown', 'mouseup']) document.addEventListener(type, e => {"
+    "  window.ipc.postMessage(type + ' button ' + e.button + ' buttons ' + e.buttons + ' detail ' + e.detail +"
+    "    ' at ' + e.clientX + ',' + e.clientY + ' pageX ' + e.pageX + ' on ' + e.target.id);"
+    "  if (type === 'mouseup' && location.search === '?keep') e.preventDefault();"
+    "});"
+    "</script><body id=body style='margin:0;height:100vh'>";
+
+WebviewAttributes history_site() {
+  WebviewAttributes attributes;
+  attributes.url = "vtest://localhost/";
+  std::string page = std::string(kLogger);
+  attributes.schemes["vtest"] = [page](const std::string&, SchemeRequest request, SchemeResponder responder) {
+    std::string path = request.uri.substr(std::string("vtest://localhost").size());
+    SchemeResponse response;
+    response.headers = {{"Content-Type", "text/html"}};
+    std::string body = "<title>" + path + "</title>" + page;
+    response.body.assign(body.begin(), body.end());
+    responder.respond(std::move(response));
+  };
+  attributes.ipc_handler = [](SchemeRequest request) {
+    say("page: %s", std::string(request.body.begin(), request.body.end()).c_str());
+  };
+  return attributes;
+}
+
+// Loads "/" then `second`, and clicks `button` over the page.
+std::vector<std::string> side_click(unsigned button, const std::string& second) {
+  return run({.on_ready = [](RuntimeHandle& handle) { create_webview_window(handle, "history", history_site()); },
+              .driver = [&](RuntimeHandle& handle) {
+                auto webview = handle.webview(0, 0);
+                eval_until(webview, "document.title", "\"/\"");
+                (void)webview.navigate("vtest://localhost" + second);
+                eval_until(webview, "document.title", "\"" + second + "\"");
+                if (button == 9) {  // forward needs somewhere to go: back first
+                  eval(webview, "history.back(); 0");
+                  eval_until(webview, "document.title", "\"/\"");
+                }
+                auto window = X11Client().find("history");
+                if (!window) return (void)handle.request_exit(1);
+                FakePointer pointer;
+                pointer.move(window->x + 120, window->y + 80);
+                pointer.button(button, true);
+                pointer.button(button, false);
+                std::this_thread::sleep_for(800ms);
+                say("title now %s", eval(webview, "document.title").value_or("?").c_str());
+                (void)handle.request_exit(0);
+              }});
+}
+
+TEST(WebviewPointer, BackButtonDispatchesButtonThreeAndGoesBack) {
+  auto out = side_click(8, "/second");
+  EXPECT_TRUE(contains(out, "page: mousedown button 3 buttons 8 detail 1 at 120,80 pageX 120 on body"))
+      << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "page: mouseup button 3 buttons 0 detail 1 at 120,80 pageX 120 on body"));
+  EXPECT_TRUE(contains(out, "title now \"/\""));
+}
+
+TEST(WebviewPointer, ForwardButtonDispatchesButtonFourAndGoesForward) {
+  auto out = side_click(9, "/second");
+  EXPECT_TRUE(contains(out, "page: mousedown button 4 buttons 16 detail 1 at 120,80 pageX 120 on body"))
+      << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "title now \"/second\""));
+}
+
+TEST(WebviewPointer, CancelledMouseUpStaysOnThePage) {
+  auto out = side_click(8, "/second?keep");
+  EXPECT_TRUE(contains(out, "page: mouseup button 3 buttons 0 detail 1 at 120,80 pageX 120 on body"))
+      << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "title now \"/second?keep\""));
+}
+
+TEST(WebviewPointer, PrimaryPressAtTheEdgeOfAnUndecoratedWindowResizesIt) {
+  auto out = run({.on_ready =
+                      [](RuntimeHandle& handle) {
+                        create_webview_window(handle, "edges", history_site(),
+                                              WindowAttributes{.title = "edges",
+                                                               .inner_size = LogicalSize{400, 300},
+                                                               .position = LogicalPosition{50, 50},
+                                                               .decorations = false});
+                      },
+                  .driver = [](RuntimeHandle& handle) {
+                    auto webview = handle.webview(0, 0);
+                    eval_until(webview, "document.title", "\"/\"");
+                    auto window = X11Client().find("edges");
+                    if (!window) return (void)handle.request_exit(1);
+                    FakePointer pointer;
+                    // Well inside: the page gets the press.
+                    pointer.move(window->x + 200, window->y + 150);
+                    pointer.button(1, true);
+                    pointer.button(1, false);
+                    // Two pixels from the right edge: a resize drag follows the pointer.
+                    pointer.move(window->x + static_cast<int>(window->width) - 2, window->y + 150);
+                    pointer.button(1, true);
+                    pointer.move(window->x + static_cast<int>(window->width) + 98, window->y + 150);
+                    pointer.button(1, false);
+                    X11Client x11;
+                    wait_until([&] {
+                      auto now = x11.find("edges");
+                      return now && now->width > window->width + 50;
+                    }, 3s);
+                    auto now = x11.find("edges");
+                    say("width grew by %d", now ? static_cast<int>(now->width) - static_cast<int>(window->width) : 0);
+                    (void)handle.request_exit(0);
+                  }});
+  EXPECT_TRUE(contains(out, "page: mousedown button 0 buttons 1 detail 1 at 200,150 pageX 200 on body"))
+      << testing::PrintToString(out);
+  // The edge press never reaches the page.
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("page: mousedown"); }), 1);
+  auto grew = std::find_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("width grew by"); });
+  ASSERT_NE(grew, out.end());
+  EXPECT_GE(std::stoi(grew->substr(std::string("width grew by ").size())), 90) << *grew;
+}
+
+TEST(WebviewPointer, WindowCloseFromThePageDestroysTheWebview) {
+  auto out = run({.on_ready = [](RuntimeHandle& handle) { create_webview_window(handle, "closing", history_site()); },
+                  .driver = [](RuntimeHandle& handle) {
+                    auto webview = handle.webview(0, 0);
+                    eval_until(webview, "document.title", "\"/\"");
+                    eval(webview, "window.close(); 0");
+                    bool gone = wait_until([&] {
+                      std::promise<bool> parentless;
+                      (void)webview.with_webview([&](WebKitWebView* view) {
+                        parentless.set_value(gtk_widget_get_parent(GTK_WIDGET(view)) == nullptr);
+                      });
+                      return parentless.get_future().get();
+                    });
+                    say(gone ? "widget destroyed" : "widget still there");
+                    // The record stays until the core closes it; its operations do nothing.
+                    say("url [%s]", webview.url().value_or("?").c_str());
+                    (void)handle.request_exit(0);
+                  }});
+  EXPECT_TRUE(contains(out, "widget destroyed")) << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "url []"));
+}
+
+}  // namespace
+}  // namespace veloro::test
