@@ -1,6 +1,8 @@
 // The untagged window URL: which kind a JSON string names.
 #include <glib.h>
 
+#include <memory>
+
 #include "core/config/json_reader.hpp"
 #include "core/config/window_config.hpp"
 
@@ -10,12 +12,12 @@ std::optional<std::string> absolute_url_scheme(std::string_view text) {
   // GUri wants a NUL-terminated string; a NUL inside the text is no URL.
   std::string owned(text);
   if (owned.find('\0') != std::string::npos) return std::nullopt;
-  GUri* uri = g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, nullptr);
+  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, nullptr),
+                                                    g_uri_unref);
   if (!uri) return std::nullopt;
-  std::string scheme = g_uri_get_scheme(uri);  // GUri lower-cases it
-  const char* host = g_uri_get_host(uri);
+  std::string scheme = g_uri_get_scheme(uri.get());  // GUri lower-cases it
+  const char* host = g_uri_get_host(uri.get());
   bool has_host = host && *host;
-  g_uri_unref(uri);
   // http and https always name a host; "http://" alone is no address.
   if ((scheme == "http" || scheme == "https") && !has_host) return std::nullopt;
   return scheme;

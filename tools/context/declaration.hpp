@@ -1,6 +1,15 @@
 #pragma once
 // An application's declaration directory, read and checked at build time:
 // everything the generated context will hold.
+//
+//   veloro.conf.json  the configuration document (core/config/config.hpp), plus
+//                     "package": { "name", "authors", "description" } for the
+//                     package information; the version comes from "version"
+//   <frontendDist>/   the application's own pages, when frontendDist is a directory
+//                     (relative to the declaration directory)
+//   bundle icons      paths listed in bundle.icon; the PNG named 32x32 (else the
+//                     first PNG) becomes the default window icon
+//   acl.json          the access-control table (core/acl_data.hpp); optional
 #include <cstdint>
 #include <expected>
 #include <filesystem>
