@@ -70,7 +70,7 @@ bool NativeWindow::is_minimizable() const { return true; }
 bool NativeWindow::is_closable() const { return gtk_window_get_deletable(gtk_window()); }
 bool NativeWindow::is_visible() const { return gtk_widget_is_visible(GTK_WIDGET(gtk_window())); }
 bool NativeWindow::is_enabled() const { return gtk_widget_is_sensitive(GTK_WIDGET(gtk_window())); }
-bool NativeWindow::is_always_on_top() const { return state_->above; }
+bool NativeWindow::is_always_on_top() const { return state_->above_requested.value_or(state_->above); }
 
 std::string NativeWindow::title() const {
   const char* title = gtk_window_get_title(gtk_window());

@@ -111,10 +111,12 @@ void NativeWindow::set_decorations(bool decorations) {
 void NativeWindow::set_shadow(bool) {}
 
 void NativeWindow::set_always_on_bottom(bool on_bottom) {
+  if (on_bottom) state_->above_requested = false;  // GDK drops "above" when it keeps a window below
   queue_request(*state_, [on_bottom](GtkWindow* window) { gtk_window_set_keep_below(window, on_bottom); });
 }
 
 void NativeWindow::set_always_on_top(bool on_top) {
+  state_->above_requested = on_top;
   queue_request(*state_, [on_top](GtkWindow* window) { gtk_window_set_keep_above(window, on_top); });
 }
 

@@ -49,6 +49,10 @@ struct NativeWindow::State {
 
   // Requested state.
   FullscreenRequest fullscreen;
+  // Keep-above as last asked for. GDK on X11 reports the "above" state only
+  // for windows not yet shown, so once a change has been asked for, this is
+  // what IsAlwaysOnTop answers.
+  std::optional<bool> above_requested;
   std::optional<Theme> theme;
   SizeConstraints constraints;
   bool transparent = false;

@@ -96,6 +96,47 @@ TEST_F(WindowManagerTest, SetFocusOnAMinimizedWindowDoesNothing) {
                                            "presented directly restores it: yes"}));
 }
 
+// Whether the window manager lists `state` in the window's _NET_WM_STATE.
+bool has_wm_state(unsigned long xid, const char* state) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  Atom wanted = XInternAtom(display, state, False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, xid, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
+                         &format, &count, &after, &data) == Success &&
+      data) {
+    auto* atoms = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == wanted;
+    XFree(data);
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+TEST_F(WindowManagerTest, AlwaysOnTopReachesTheWindowManager) {
+  auto out = run({.driver = [](RuntimeHandle& handle) {
+    auto window = handle.window(*handle.create_window(PendingWindow{"top", {.title = "top"}, {}}));
+    wait_until([&] { return window.is_focused().value_or(false); });
+    unsigned long xid = window.raw_window_handle().value_or(RawWindowHandle{}).xid;
+    (void)window.set_always_on_top(true);
+    // The requested state answers at once (GDK does not report it for shown windows).
+    say("reported: %s", yes(window.is_always_on_top().value_or(false)));
+    say("applied: %s", yes(wait_until([&] { return has_wm_state(xid, "_NET_WM_STATE_ABOVE"); })));
+    (void)window.set_always_on_bottom(true);
+    say("below: reported on top %s", yes(window.is_always_on_top().value_or(true)));
+    say("below: applied %s, above removed %s",
+        yes(wait_until([&] { return has_wm_state(xid, "_NET_WM_STATE_BELOW"); })),
+        yes(wait_until([&] { return !has_wm_state(xid, "_NET_WM_STATE_ABOVE"); })));
+    (void)handle.request_exit(0);
+  }});
+  EXPECT_EQ(out, (std::vector<std::string>{"reported: yes", "applied: yes", "below: reported on top no",
+                                           "below: applied yes, above removed yes"}));
+}
+
 TEST_F(WindowManagerTest, FocusFollowsTheWindowManagerAndIsReported) {
   std::atomic<int> focus_events{0};
   auto out = run({.driver = [&](RuntimeHandle& handle) {

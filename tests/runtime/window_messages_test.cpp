@@ -238,6 +238,94 @@ TEST(WindowMessages, SizePositionCentreAndMonitors) {
                                       "centred: yes", "raw handle is the X11 window: yes"}));
 }
 
+TEST(WindowMessages, AttributesAtCreationReachGtk) {
+  auto out = run({.driver = [](RuntimeHandle& handle) {
+    WindowAttributes attributes{.title = "attributes",
+                                .resizable = false,
+                                .closable = false,
+                                .visible = false,
+                                .decorations = false,
+                                .icon = Icon{std::vector<uint8_t>(3 * 2 * 4, 200), 3, 2},
+                                .skip_taskbar = true};
+    auto window = handle.window(*handle.create_window(PendingWindow{"attributes", attributes, {}}));
+    settle(window);
+    say("visible %s decorated %s resizable %s closable %s", yes(*window.is_visible()), yes(*window.is_decorated()),
+        yes(*window.is_resizable()), yes(*window.is_closable()));
+    auto gtk = window.read<std::string>([](NativeWindow& w) {
+      GtkWindow* gw = w.gtk_window();
+      GdkPixbuf* icon = gtk_window_get_icon(gw);
+      return std::string("icon ") + (icon ? std::to_string(gdk_pixbuf_get_width(icon)) + "x" +
+                                                std::to_string(gdk_pixbuf_get_height(icon))
+                                          : "none") +
+             " skip taskbar " + yes(gtk_window_get_skip_taskbar_hint(gw)) + " skip pager " +
+             yes(gtk_window_get_skip_pager_hint(gw)) + " box child " +
+             yes(gtk_bin_get_child(GTK_BIN(gw)) == GTK_WIDGET(w.default_box()));
+    });
+    say("%s", gtk.value_or("?").c_str());
+
+    (void)window.set_icon(Icon{std::vector<uint8_t>(5 * 4 * 4, 10), 5, 4});
+    (void)window.request_user_attention(UserAttentionType::Critical);
+    settle(window);
+    auto later = window.read<std::string>([](NativeWindow& w) {
+      GdkPixbuf* icon = gtk_window_get_icon(w.gtk_window());
+      return std::string("icon ") + (icon ? std::to_string(gdk_pixbuf_get_width(icon)) : "none") + " urgent " +
+             yes(gtk_window_get_urgency_hint(w.gtk_window()));
+    });
+    say("%s", later.value_or("?").c_str());
+    (void)window.request_user_attention(std::nullopt);
+    settle(window);
+    say("urgent after cancel %s",
+        yes(window.read<bool>([](NativeWindow& w) { return gtk_window_get_urgency_hint(w.gtk_window()); }).value_or(true)));
+    auto vbox = window.default_vbox();
+    auto gtk_window = window.gtk_window();
+    say("handles: %s", yes(vbox && gtk_window && vbox->get() && gtk_window->get()));
+    (void)handle.request_exit(0);
+  }});
+  EXPECT_EQ(body(out), (std::vector<std::string>{"visible no decorated no resizable no closable no",
+                                                 "icon 3x2 skip taskbar yes skip pager yes box child yes",
+                                                 "icon 5 urgent yes", "urgent after cancel no", "handles: yes"}));
+}
+
+TEST(WindowMessages, TransparentWindowsPaintTheirBackgroundColour) {
+  auto out = run({.driver = [](RuntimeHandle& handle) {
+    auto window = handle.window(*handle.create_window(PendingWindow{
+        "glass",
+        {.title = "glass", .inner_size = PhysicalSize{64, 48}, .transparent = true, .background_color = Rgba{255, 0, 0, 128}},
+        {}}));
+    settle(window);
+    // Renders the window into an image, through its "draw" handlers, and reads the middle pixel.
+    auto pixel = [&] {
+      return window.read<std::string>([](NativeWindow& w) {
+        GtkWidget* widget = GTK_WIDGET(w.gtk_window());
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 48);
+        cairo_t* cr = cairo_create(surface);
+        gtk_widget_draw(widget, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        auto* data = cairo_image_surface_get_data(surface);
+        uint32_t argb = *reinterpret_cast<uint32_t*>(data + 24 * cairo_image_surface_get_stride(surface) + 32 * 4);
+        cairo_surface_destroy(surface);
+        char text[32];
+        std::snprintf(text, sizeof text, "%08x", argb);  // premultiplied
+        return std::string(text);
+      });
+    };
+    auto depth = window.read<int>([](NativeWindow& w) {
+      return gdk_visual_get_depth(gtk_widget_get_visual(GTK_WIDGET(w.gtk_window())));
+    });
+    say("depth %d app-paintable %s", depth.value_or(0),
+        yes(window.read<bool>([](NativeWindow& w) { return gtk_widget_get_app_paintable(GTK_WIDGET(w.gtk_window())); })
+                .value_or(false)));
+    say("pixel %s", pixel().value_or("?").c_str());
+    (void)window.set_background_color(std::nullopt);
+    settle(window);
+    say("pixel without colour %s", pixel().value_or("?").c_str());
+    (void)handle.request_exit(0);
+  }});
+  EXPECT_EQ(body(out), (std::vector<std::string>{"depth 32 app-paintable yes", "pixel 80800000",
+                                                 "pixel without colour 00000000"}));
+}
+
 TEST(BackgroundColor, CssRuleIsLocaleIndependent) {
   struct Case {
     Rgba color;
