@@ -129,7 +129,8 @@ JoinHandle<T> spawn_with_result(F function) {
         sender.send(function());
       }
     } catch (...) {
-      sender.send(std::unexpected(JoinError{JoinError::Kind::Failed, detail::describe_exception(std::current_exception())}));
+      auto message = detail::describe_exception(std::current_exception());
+      sender.send(std::unexpected(JoinError{JoinError::Kind::Failed, std::move(message)}));
     }
   });
   return JoinHandle<T>(std::move(state));
