@@ -25,11 +25,6 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-std::string temporary_directory() {
-  char pattern[] = "/tmp/veloro-webview-XXXXXX";
-  return ::mkdtemp(pattern);
-}
-
 // A scheme handler that names itself in the page it serves.
 SchemeHandler named_handler(std::string name) {
   return [name](const std::string& webview_id, SchemeRequest, SchemeResponder responder) {
@@ -61,7 +56,8 @@ WebKitWebContext* context_of(RuntimeHandle& handle, WindowId window, WebviewId w
 }
 
 TEST(WebviewContext, SameDataDirectorySharesOneContextAndOneSchemeRegistration) {
-  std::string directory = temporary_directory();
+  TemporaryDirectory temporary;
+  std::string directory = temporary.path;
   auto out = run({.on_ready =
                       [&](RuntimeHandle& handle) {
                         create_webview_window(handle, "one", scheme_webview(directory, "first"));
@@ -101,7 +97,8 @@ TEST(WebviewContext, SameDataDirectorySharesOneContextAndOneSchemeRegistration) 
 }
 
 TEST(WebviewContext, DifferentDataDirectoriesAndIncognitoGetContextsOfTheirOwn) {
-  std::string directory = temporary_directory();
+  TemporaryDirectory temporary;
+  std::string directory = temporary.path;
   auto out = run({.on_ready =
                       [&](RuntimeHandle& handle) {
                         create_webview_window(handle, "stored", scheme_webview(directory, "stored"));
@@ -134,7 +131,8 @@ TEST(WebviewContext, DifferentDataDirectoriesAndIncognitoGetContextsOfTheirOwn) 
 
 // Two contexts; prints whether each allows automation and whether its webview is automated.
 std::vector<std::string> automation_with(const char* value) {
-  std::string second = temporary_directory();
+  TemporaryDirectory temporary;
+  std::string second = temporary.path;
   return run({.on_ready =
                   [&](RuntimeHandle& handle) {
                     if (value) ::setenv("VELORO_WEBVIEW_AUTOMATION", value, 1);

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
@@ -56,6 +57,18 @@ inline bool eval_until(const runtime::WebviewDispatcher& webview, const std::str
                        const std::string& expected, std::chrono::milliseconds timeout = 10s) {
   return wait_until([&] { return eval(webview, script, 2s).value_or("") == expected; }, timeout);
 }
+
+// A fresh directory under /tmp, removed with its contents at the end of the scope.
+struct TemporaryDirectory {
+  TemporaryDirectory() {
+    char pattern[] = "/tmp/veloro-webview-XXXXXX";
+    path = ::mkdtemp(pattern);
+  }
+  ~TemporaryDirectory() { std::filesystem::remove_all(path); }
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  std::string path;
+};
 
 // A port on 127.0.0.1 with nothing listening (bound once, then released).
 inline int closed_port() {

@@ -130,15 +130,6 @@ TEST(WebviewHooks, NewWindowDeniedOpensNothing) {
   EXPECT_TRUE(contains(out, "no popup window"));
 }
 
-struct TemporaryDirectory {
-  TemporaryDirectory() {
-    char pattern[] = "/tmp/veloro-webview-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~TemporaryDirectory() { std::filesystem::remove_all(path); }
-  std::string path;
-};
-
 std::vector<std::string> download(const std::string& directory, bool accept) {
   std::unique_ptr<LoopbackServer> server;
   std::atomic<bool> finished{false};

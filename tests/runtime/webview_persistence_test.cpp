@@ -24,15 +24,6 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-struct TemporaryDirectory {
-  TemporaryDirectory() {
-    char pattern[] = "/tmp/veloro-webview-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~TemporaryDirectory() { std::filesystem::remove_all(path); }
-  std::string path;
-};
-
 const std::map<std::string, Page> kSite = {
     {"/set",
      {.body = "<title>set</title><script>localStorage.setItem('kept', 'yes')</script>",

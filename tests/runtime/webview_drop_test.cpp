@@ -1,0 +1,153 @@
+// Real file drags onto a webview: a GTK drag source in the same program
+// offers a URI list, and XTest's pointer carries it over the window's
+// content webview and drops it there, through X11's drag-and-drop protocol
+// exactly as a file manager's drag would arrive.
+#include <gtest/gtest.h>
+
+#include "support/scenario.hpp"
+#include "support/x11_client.hpp"
+#include "webview_fixture.hpp"
+
+// Xlib and XTest, declared here: their headers' macros clash with the framework's names.
+extern "C" {
+struct _XDisplay;
+_XDisplay* XOpenDisplay(const char* name);
+int XCloseDisplay(_XDisplay* display);
+int XFlush(_XDisplay* display);
+int XTestFakeMotionEvent(_XDisplay* display, int screen, int x, int y, unsigned long delay);
+int XTestFakeButtonEvent(_XDisplay* display, unsigned int button, int is_press, unsigned long delay);
+}
+
+namespace veloro::test {
+namespace {
+
+using namespace runtime;
+
+std::vector<std::string> run(LoopScript script) {
+  auto result = run_scenario([&] { run_loop_script(std::move(script)); }, 60s);
+  EXPECT_FALSE(result.timed_out) << result.out << result.err;
+  EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
+  return lines(result.out);
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Moves the pointer in small steps, as a hand would, so that GTK sees motion all the way.
+void glide(_XDisplay* display, int from_x, int from_y, int to_x, int to_y) {
+  for (int step = 1; step <= 20; ++step) {
+    XTestFakeMotionEvent(display, -1, from_x + (to_x - from_x) * step / 20, from_y + (to_y - from_y) * step / 20, 0);
+    XFlush(display);
+    std::this_thread::sleep_for(30ms);
+  }
+}
+
+// A window offering two files by drag, at the screen's top left.
+void create_drag_source() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "drag source");
+  gtk_window_move(GTK_WINDOW(window), 0, 0);
+  gtk_window_set_default_size(GTK_WINDOW(window), 150, 150);
+  GtkWidget* area = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(window), area);
+  GtkTargetEntry uri_list{const_cast<char*>("text/uri-list"), 0, 0};
+  gtk_drag_source_set(area, GDK_BUTTON1_MASK, &uri_list, 1, GDK_ACTION_COPY);
+  auto offer = +[](GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
+    const char* uris[] = {"file:///tmp/a%20b.txt", "file:///tmp/caf%C3%A9", nullptr};
+    gtk_selection_data_set_uris(data, const_cast<char**>(uris));
+  };
+  g_signal_connect(area, "drag-data-get", G_CALLBACK(offer), nullptr);
+  gtk_widget_show_all(window);
+}
+
+std::string paths(const std::vector<std::string>& list) {
+  std::string text;
+  for (const auto& path : list) text += "[" + path + "]";
+  return text;
+}
+
+// Drags from the source and releases over the webview (or leaves it again when `drop` is false).
+std::vector<std::string> drag_onto_webview(bool drop, bool drag_drop_enabled = true) {
+  return run({.on_ready =
+                  [drag_drop_enabled](RuntimeHandle& handle) {
+                    create_drag_source();
+                    WebviewAttributes attributes;
+                    attributes.url = "vtest://localhost/";
+                    attributes.drag_drop = drag_drop_enabled;
+                    attributes.schemes["vtest"] = page_scheme({{"/",
+                        {.body = "<title>target</title><body style='margin:0;height:100vh'><script>"
+                                 "for (const type of ['dragenter', 'drop']) document.addEventListener(type, e => {"
+                                 "  e.preventDefault(); window.ipc.postMessage('page saw ' + type); });"
+                                 "document.addEventListener('dragover', e => e.preventDefault());"
+                                 "</script>"}}});
+                    attributes.ipc_handler = [](SchemeRequest request) {
+                      say("%s", std::string(request.body.begin(), request.body.end()).c_str());
+                    };
+                    create_webview_window(handle, "target", std::move(attributes),
+                                          WindowAttributes{.title = "target", .inner_size = LogicalSize{400, 300},
+                                                           .position = LogicalPosition{300, 200}});
+                  },
+              .driver = [drop](RuntimeHandle& handle) {
+                eval_until(handle.webview(0, 0), "document.title", "\"target\"");
+                X11Client x11;
+                auto source = x11.find("drag source");
+                auto target = x11.find("target");
+                if (!source || !target) return (void)handle.request_exit(1);
+                _XDisplay* display = XOpenDisplay(nullptr);
+                XTestFakeMotionEvent(display, -1, source->x + 40, source->y + 40, 0);
+                XFlush(display);
+                std::this_thread::sleep_for(200ms);
+                XTestFakeButtonEvent(display, 1, 1, 0);
+                XFlush(display);
+                std::this_thread::sleep_for(100ms);
+                glide(display, source->x + 40, source->y + 40, target->x + 100, target->y + 50);
+                glide(display, target->x + 100, target->y + 50, target->x + 120, target->y + 60);
+                if (!drop) glide(display, target->x + 120, target->y + 60, source->x + 40, source->y + 40);
+                XTestFakeButtonEvent(display, 1, 0, 0);
+                XFlush(display);
+                std::this_thread::sleep_for(1500ms);
+                XCloseDisplay(display);
+                (void)handle.request_exit(0);
+              },
+              .on_event = [](RuntimeHandle&, const RunEvent& event) {
+                auto* window = std::get_if<run_event::Window>(&event);
+                if (!window) return;
+                if (auto* enter = std::get_if<window_event::DragEnter>(&window->event)) {
+                  say("%s enter %s", window->label.c_str(), paths(enter->paths).c_str());
+                } else if (auto* over = std::get_if<window_event::DragOver>(&window->event)) {
+                  say("%s over %d,%d", window->label.c_str(), over->position.x, over->position.y);
+                } else if (auto* dropped = std::get_if<window_event::DragDrop>(&window->event)) {
+                  say("%s drop %s at %d,%d", window->label.c_str(), paths(dropped->paths).c_str(),
+                      dropped->position.x, dropped->position.y);
+                } else if (std::holds_alternative<window_event::DragLeave>(window->event)) {
+                  say("%s leave", window->label.c_str());
+                }
+              }});
+}
+
+TEST(WebviewDrop, FilesDroppedOnTheContentWebviewBecomeWindowEvents) {
+  auto out = drag_onto_webview(true);
+  EXPECT_TRUE(contains(out, "target enter [/tmp/a b.txt][/tmp/caf\xC3\xA9]")) << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "target over 120,60"));
+  EXPECT_TRUE(contains(out, "target drop [/tmp/a b.txt][/tmp/caf\xC3\xA9] at 120,60"));
+  EXPECT_FALSE(contains(out, "target leave"));  // the drop took the leave's place
+  EXPECT_FALSE(contains(out, "page saw drop"));  // the page receives no native drop
+}
+
+TEST(WebviewDrop, DragThatLeavesAgainEndsWithLeave) {
+  auto out = drag_onto_webview(false);
+  EXPECT_TRUE(contains(out, "target enter [/tmp/a b.txt][/tmp/caf\xC3\xA9]")) << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "target leave"));
+  EXPECT_FALSE(std::any_of(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("target drop"); }));
+}
+
+TEST(WebviewDrop, WithDragAndDropOffThePageGetsTheDrop) {
+  auto out = drag_onto_webview(true, false);
+  EXPECT_FALSE(std::any_of(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("target enter"); }))
+      << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "page saw drop"));
+}
+
+}  // namespace
+}  // namespace veloro::test
