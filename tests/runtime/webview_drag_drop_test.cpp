@@ -1,8 +1,8 @@
 // The drag-and-drop state machine, driven by tables of GTK signal sequences.
 //
-// GTK's drag signals cannot be synthesised on a WebKitWebView here with a
-// real GdkDragContext and selection data, so the machine is tested as a
-// plain class; the webview layer only forwards the signals to it.
+// Real drags over a webview are in webview_drop_test.cpp; the tables here
+// also cover orders of signals a pointer cannot easily produce (a drop with
+// no leave before it, data arriving twice, a return before the idle leave).
 #include <gtest/gtest.h>
 
 #include "runtime/webview/drag_drop_state.hpp"

@@ -5,6 +5,7 @@
 
 #include "runtime/window/window_dispatcher.hpp"
 #include "support/scenario.hpp"
+#include "support/x11_client.hpp"
 #include "webview_fixture.hpp"
 
 namespace veloro::test {
@@ -98,6 +99,26 @@ TEST(WebviewMessages, PageOperations) {
   EXPECT_TRUE(contains(out, "visible 0"));
   EXPECT_TRUE(contains(out, "visible 1"));
   EXPECT_TRUE(contains(out, "focus 1"));
+}
+
+TEST(WebviewMessages, PrintOpensThePrintDialog) {
+  auto out = run({.on_ready = [](RuntimeHandle& handle) { create_webview_window(handle, "main", site()); },
+                  .driver = [](RuntimeHandle& handle) {
+                    auto webview = handle.webview(0, 0);
+                    eval_until(webview, "document.title", "\"first\"");
+                    say("print: %s", webview.print() ? "sent" : "failed");
+                    X11Client x11;
+                    std::optional<X11Window> dialog;
+                    wait_until([&] { return (dialog = x11.find("Print")).has_value(); });
+                    say(dialog ? "dialog shown" : "no dialog");
+                    // The dialog is modal: closing it, as its window manager would, lets the page go on.
+                    if (dialog) x11.request_close(dialog->id);
+                    say("page after %s", eval(webview, "document.title", 10s).value_or("?").c_str());
+                    (void)handle.request_exit(0);
+                  }});
+  EXPECT_TRUE(contains(out, "print: sent")) << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "dialog shown"));
+  EXPECT_TRUE(contains(out, "page after \"first\""));
 }
 
 TEST(WebviewMessages, ClearAllBrowsingDataRemovesCookies) {
