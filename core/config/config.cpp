@@ -1,6 +1,8 @@
 // The configuration document reader.
 #include "core/config/config.hpp"
 
+#include <algorithm>
+
 #include "core/config/json_reader.hpp"
 
 namespace veloro::config {

@@ -1,5 +1,8 @@
 #include "tools/context/emit.hpp"
 
+#include <cctype>
+#include <cstdio>
+
 #include <sstream>
 
 #include "tools/context/icon.hpp"

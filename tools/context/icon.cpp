@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "runtime/glib/gobject_ptr.hpp"
 
