@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-
 #include <sstream>
 
 #include "tools/context/icon.hpp"
