@@ -5,9 +5,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config g++
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libglib2.0-dev
-  libbrotli-dev nlohmann-json3-dev libx11-dev
+  libbrotli-dev nlohmann-json3-dev libx11-dev libxtst-dev
   libgtest-dev googletest
-  xvfb xauth dbus dbus-x11 webkit2gtk-driver
+  xvfb xauth dbus dbus-x11 webkit2gtk-driver metacity
 )
 
 missing=()
