@@ -6,14 +6,63 @@ namespace veloro::runtime {
 
 namespace {
 
+// How long the last step waits for the window manager to report the window
+// maximized before it restores the resizable flag anyway.
+constexpr guint kMaximizedWaitMs = 1000;
+
 struct MaximizeSteps {
   glib::GObjectPtr<GtkWindow> window;  // kept alive until the last step
   int priority;
   std::optional<bool> restore_resizable;
   int next = 0;
+  gulong state_handler = 0;
+  guint timeout = 0;
 };
 
 void schedule(MaximizeSteps* steps);
+
+bool is_maximized(GtkWindow* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  return gdk_window && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_MAXIMIZED);
+}
+
+// The last step: the window keeps the resizable flag it was meant to have.
+void restore(MaximizeSteps* steps) {
+  GtkWindow* window = steps->window.get();
+  // The handler is gone already when the window was destroyed meanwhile.
+  if (steps->state_handler && g_signal_handler_is_connected(window, steps->state_handler)) {
+    g_signal_handler_disconnect(window, steps->state_handler);
+  }
+  if (steps->timeout) g_source_remove(steps->timeout);
+  gtk_window_set_resizable(window, *steps->restore_resizable);
+  delete steps;
+}
+
+gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  if (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) restore(static_cast<MaximizeSteps*>(data));
+  return FALSE;
+}
+
+gboolean on_wait_over(gpointer data) {
+  auto* steps = static_cast<MaximizeSteps*>(data);
+  steps->timeout = 0;  // this source ends by returning, not by removal
+  restore(steps);
+  return G_SOURCE_REMOVE;
+}
+
+// Restores once the window is maximized: restoring a fixed size before the
+// window manager has acted makes it refuse or undo the maximize. Shown
+// windows learn it from the window manager; for windows not shown yet GDK
+// records the state at once.
+void restore_when_maximized(MaximizeSteps* steps) {
+  GtkWindow* window = steps->window.get();
+  if (is_maximized(window)) {
+    schedule(steps);
+    return;
+  }
+  steps->state_handler = g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), steps);
+  steps->timeout = g_timeout_add(kMaximizedWaitMs, on_wait_over, steps);
+}
 
 gboolean run_step(gpointer data) {
   auto* steps = static_cast<MaximizeSteps*>(data);
@@ -22,16 +71,20 @@ gboolean run_step(gpointer data) {
     case 0:
       if (!steps->restore_resizable) steps->restore_resizable = gtk_window_get_resizable(window);
       gtk_window_set_resizable(window, TRUE);
+      // Hand the new size hints to the window manager now: GTK would send
+      // them with its next frame, after the maximize request of the next
+      // step, and a window manager refuses to maximize a fixed-size window.
+      gtk_container_check_resize(GTK_CONTAINER(window));
+      schedule(steps);
       break;
     case 1:
       gtk_window_maximize(window);
+      restore_when_maximized(steps);
       break;
     default:
-      gtk_window_set_resizable(window, *steps->restore_resizable);
-      delete steps;
-      return G_SOURCE_REMOVE;
+      restore(steps);
+      break;
   }
-  schedule(steps);
   return G_SOURCE_REMOVE;
 }
 

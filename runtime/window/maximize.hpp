@@ -3,7 +3,9 @@
 //
 // GTK will not maximize a window that is not resizable, so the change runs
 // as three idle steps, each in its own callback: make the window resizable,
-// maximize it, make it resizable or not again.
+// maximize it, make it resizable or not again. The last step waits until the
+// window is maximized (at most a second), so that a window manager never sees
+// a fixed size before it has maximized the window.
 #include <gtk/gtk.h>
 
 #include <optional>

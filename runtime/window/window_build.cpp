@@ -36,6 +36,7 @@ int to_gtk_coordinate(double logical) {
 // Lets a window that was shown without taking focus be focused afterwards.
 gboolean accept_focus_after_first_draw(GtkWidget* widget, cairo_t*, gpointer) {
   gtk_window_set_accept_focus(GTK_WINDOW(widget), TRUE);
+  gtk_window_set_focus_on_map(GTK_WINDOW(widget), TRUE);  // for later shows; the first map is past
   g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(accept_focus_after_first_draw), nullptr);
   return FALSE;
 }
@@ -68,6 +69,13 @@ RuntimeResult<std::shared_ptr<NativeWindow>> NativeWindow::create(RuntimeContext
   state->id = id;
   state->window = glib::GObjectPtr<GtkWindow>::retain(GTK_WINDOW(widget));
   GtkWindow* window = state->window.get();
+
+  if (attributes.focusable && !attributes.focused) {
+    // Refusing focus until the first draw (below) alone races with the window
+    // manager, which may read the hints after that draw and focus the window
+    // anyway; a user time of 0 on the first map tells it not to.
+    gtk_window_set_focus_on_map(window, FALSE);
+  }
 
   if (is_wayland_display(display)) add_wayland_title_bar(window, attributes.title.c_str());
 

@@ -64,14 +64,15 @@ TEST_F(WindowManagerTest, MaximizeRequestOnAFixedSizeWindowKeepsItFixed) {
     auto window = handle.window(*handle.create_window(PendingWindow{"fixed", {.title = "fixed", .resizable = false}, {}}));
     wait_until([&] { return window.is_focused().value_or(false); });
     (void)window.maximize();
-    say("maximized: %s", yes(wait_until([&] { return window.is_maximized().value_or(false); })));
-    std::this_thread::sleep_for(300ms);
-    say("resizable: %s", yes(window.is_resizable().value_or(true)));
+    say("maximized: %s", yes(wait_until([&] { return window.is_maximized().value_or(false); }, 10s)));
+    say("resizable: %s", yes(!wait_until([&] { return !window.is_resizable().value_or(true); })));
+    std::this_thread::sleep_for(500ms);
+    say("still maximized: %s", yes(window.is_maximized().value_or(false)));
     (void)window.unmaximize();
     say("unmaximized: %s", yes(wait_until([&] { return !window.is_maximized().value_or(true); })));
     (void)handle.request_exit(0);
   }});
-  EXPECT_EQ(out, (std::vector<std::string>{"maximized: yes", "resizable: no", "unmaximized: yes"}));
+  EXPECT_EQ(out, (std::vector<std::string>{"maximized: yes", "resizable: no", "still maximized: yes", "unmaximized: yes"}));
 }
 
 TEST_F(WindowManagerTest, SetFocusOnAMinimizedWindowDoesNothing) {
