@@ -2,6 +2,8 @@
 
 #include "core/app_manager.hpp"
 #include "core/plugin_builder.hpp"
+#include "ipc/args/args.hpp"
+#include "ipc/routing/command_table.hpp"
 
 namespace veloro::plugins {
 
@@ -15,6 +17,14 @@ Result<void> close_resource(const Webview& webview, ResourceId rid) {
   return std::unexpected(Error::bad_resource_id(rid));
 }
 
-PluginPtr resources_plugin() { return PluginBuilder("resources").build(); }
+PluginPtr resources_plugin() {
+  ipc::CommandTable commands;
+  commands.at_once("close", [](CommandCall& call) {
+    auto rid = ipc::args::required<uint32_t>(call, "rid");
+    if (!rid) return ipc::failure(rid.error());
+    return ipc::reply_from(close_resource(call.webview(), *rid));
+  });
+  return PluginBuilder("resources").invoke_handler(commands.handler()).build();
+}
 
 }  // namespace veloro::plugins

@@ -1,0 +1,47 @@
+#include "ipc/routing/router.hpp"
+
+#include "core/app_manager.hpp"
+
+namespace veloro::ipc {
+
+namespace {
+constexpr std::string_view kPluginPrefix = "plugin:";
+}
+
+CommandName split_command(std::string_view full) {
+  if (!full.starts_with(kPluginPrefix)) return {false, {}, std::string(full)};
+  std::string_view rest = full.substr(kPluginPrefix.size());
+  auto bar = rest.find('|');
+  if (bar == std::string_view::npos) return {true, std::string(rest), {}};
+  std::string_view command = rest.substr(bar + 1);
+  command = command.substr(0, command.find('|'));
+  return {true, std::string(rest.substr(0, bar)), std::string(command)};
+}
+
+void route(const Webview& webview, CallRequest request, std::shared_ptr<const std::vector<CommandGrant>> grants,
+           CallResolver resolver) {
+  CommandName name = split_command(request.command);
+  CommandCall call(webview, std::move(request.command), std::move(request.body), std::move(request.headers),
+                   std::move(grants), resolver);
+  AppManager& manager = webview.app_handle().manager();
+
+  if (!name.plugin) {
+    const InvokeHandler& handler = manager.invoke_handler();
+    if (!handler || !handler(call)) resolver.reject(nlohmann::json("Command " + call.command() + " not found"));
+    return;
+  }
+
+  call.set_command(name.command);
+  enum class Outcome { Handled, NoCommand, NoPlugin };
+  Outcome outcome = manager.with_plugins([&](PluginStore& store) {
+    for (const auto& plugin : store.plugins()) {
+      if (plugin->name() == name.plugin_name) return plugin->extend_api(call) ? Outcome::Handled : Outcome::NoCommand;
+    }
+    return Outcome::NoPlugin;
+  });
+  // Answered after the store is unlocked: delivery may evaluate script.
+  if (outcome == Outcome::NoCommand) resolver.reject(nlohmann::json("Command " + name.command + " not found"));
+  if (outcome == Outcome::NoPlugin) resolver.reject(nlohmann::json("plugin " + name.plugin_name + " not found"));
+}
+
+}  // namespace veloro::ipc

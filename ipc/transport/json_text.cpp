@@ -1,0 +1,41 @@
+#include "ipc/transport/json_text.hpp"
+
+namespace veloro::ipc {
+
+bool nests_deeper_than(std::string_view text, size_t limit) {
+  size_t depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+std::expected<nlohmann::json, std::string> parse_page_json(std::string_view text,
+                                                           const nlohmann::json::parser_callback_t& callback) {
+  if (nests_deeper_than(text, kJsonDepthLimit)) return std::unexpected("recursion limit exceeded");
+  try {
+    return nlohmann::json::parse(text.begin(), text.end(), callback);
+  } catch (const nlohmann::json::exception& error) {
+    // Drop nlohmann's "[json.exception.parse_error.101] " tag.
+    std::string message = error.what();
+    if (auto tag_end = message.find("] "); message.starts_with("[json.exception.") && tag_end != std::string::npos) {
+      message.erase(0, tag_end + 2);
+    }
+    return std::unexpected(std::move(message));
+  }
+}
+
+}  // namespace veloro::ipc

@@ -1,0 +1,30 @@
+// The fallback road: one JSON text per call through the "ipc" script message
+// handler; replies go back as evaluated script.
+#include "core/app_manager.hpp"
+#include "core/config/window_config.hpp"
+#include "ipc/dispatch.hpp"
+#include "ipc/reply/fallback_responder.hpp"
+#include "ipc/reply/replies.hpp"
+#include "ipc/transport/fallback_message.hpp"
+#include "ipc/transport/transport.hpp"
+
+namespace veloro::ipc {
+
+std::function<void(runtime::SchemeRequest)> ipc_message_handler(const AppHandle& app, const std::string& label) {
+  return [app, label](runtime::SchemeRequest message) {
+    auto webview = app.manager().get_webview(label);
+    if (!webview) return;
+    // Without a page URL the call's origin cannot be classified; the webview
+    // layer only delivers messages from loaded pages, so this is not expected.
+    if (!config::absolute_url_scheme(message.uri)) return;
+    std::string_view text(reinterpret_cast<const char*>(message.body.data()), message.body.size());
+    auto parsed = parse_fallback_message(text, std::move(message.uri));
+    if (!parsed) {
+      (void)webview->eval("console.error(" + json_text(nlohmann::json(parsed.error())) + ")");
+      return;
+    }
+    dispatch_call(*webview, std::move(parsed->request), fallback_responder(parsed->custom_protocol_blocked));
+  };
+}
+
+}  // namespace veloro::ipc

@@ -1,0 +1,19 @@
+#pragma once
+// Scheme requests that get no answer at all (a call with a wrong invoke key).
+// WebKit keeps such a request open until it is finished, and a responder that
+// is dropped finishes it with a 500; so the responders are kept here instead.
+// To keep a hostile page from growing this without end, only the most recent
+// ones are kept: past the limit the oldest is dropped (and so finished).
+// Callable from any thread.
+#include <cstddef>
+
+#include "runtime/webview/scheme.hpp"
+
+namespace veloro::ipc {
+
+inline constexpr size_t kUnansweredLimit = 256;
+
+void keep_unanswered(runtime::SchemeResponder responder);
+size_t unanswered_count();
+
+}  // namespace veloro::ipc
