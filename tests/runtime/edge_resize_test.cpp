@@ -167,8 +167,8 @@ TEST_F(PointerTest, PressingTheEdgeOfAnUndecoratedWindowResizesIt) {
     wait_until([&] { return cursor_of(window) == "e-resize"; }, 2s);
     input.button(1, true);
     std::this_thread::sleep_for(100ms);
-    for (int x = 510; x <= 598; x += 22) input.move(x, 250);
-    input.move(598, 250);
+    for (int x = 510; x <= 598; x += 22) input.glide_to(x, 250);
+    input.glide_to(598, 250);
     bool widened = size_is(window, {500, 300});
     input.button(1, false);
     say("edge drag widens to 500 x 300: %s", widened ? "yes" : "no");
@@ -190,16 +190,17 @@ TEST_F(PointerTest, DragMessagesFollowThePointer) {
     input.button(1, true);
     (void)window.drag_window();
     settle(window);
-    for (int step = 1; step <= 5; ++step) input.move(300 + 10 * step, 250 + 20 * step);
+    for (int step = 1; step <= 5; ++step) input.glide_to(300 + 10 * step, 250 + 20 * step);
     bool moved = wait_until([&] { return window.outer_position().value_or(PhysicalPosition{}) == PhysicalPosition{150, 200}; });
     input.button(1, false);
     say("moved by the pointer: %s", moved ? "yes" : "no");
     // Resize from the south edge.
     input.move(300, 300);
+    std::this_thread::sleep_for(200ms);
     input.button(1, true);
     (void)window.resize_drag_window(ResizeDirection::South);
     settle(window);
-    for (int step = 1; step <= 5; ++step) input.move(300, 300 + 10 * step);
+    for (int step = 1; step <= 5; ++step) input.glide_to(300, 300 + 10 * step);
     bool resized = size_is(window, {400, 350});
     input.button(1, false);
     say("resized by the pointer: %s", resized ? "yes" : "no");

@@ -145,6 +145,11 @@ class FakeInput {
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
     XSync(display_, False);
   }
+  // Moves, then pauses briefly as a hand would between two motions.
+  void glide_to(int x, int y) {
+    move(x, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   void button(unsigned button, bool press) {
     XTestFakeButtonEvent(display_, button, press ? True : False, CurrentTime);
     XSync(display_, False);
