@@ -28,11 +28,16 @@ struct ListenerMap {
   std::mutex mutex;
   std::map<uint32_t, Callback> listeners;
 
-  // Calls every listener with the map locked, in id order.
+  // Calls every listener in id order. The listeners are copied out first, so
+  // a listener may add or remove listeners of the same map without deadlock.
   template <class Event>
   void call_all(const Event& event) {
-    std::lock_guard lock(mutex);
-    for (auto& [id, listener] : listeners) listener(event);
+    std::vector<Callback> snapshot;
+    {
+      std::lock_guard lock(mutex);
+      for (auto& [id, listener] : listeners) snapshot.push_back(listener);
+    }
+    for (auto& listener : snapshot) listener(event);
   }
 };
 
