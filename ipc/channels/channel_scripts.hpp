@@ -1,0 +1,37 @@
+#pragma once
+// The scripts by which channel messages reach a page callback. Small bodies
+// travel inside the script; large ones are parked and the script fetches
+// them with the channel-data fetch command. Pure; callable on any thread.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "ipc/call.hpp"
+#include "ipc/channels/channel_names.hpp"
+
+namespace veloro::ipc {
+
+// Raw bodies shorter than this go inline.
+inline constexpr size_t kRawInlineLimit = 1024;
+// JSON bodies up to this size go inline.
+inline constexpr size_t kJsonInlineMaximum = 8191;
+
+bool fits_inline(const ReplyBody& body);
+
+// The script value of an inline body: the JSON text itself, or
+// "new Uint8Array([1,2,3]).buffer" for raw bytes. JSON text that is not one
+// JSON value is refused with the reader's message: it would be script.
+std::expected<std::string, std::string> inline_value(const ReplyBody& body);
+
+// Numbered channels: { message, index } records and the end record.
+std::string channel_message_script(uint32_t id, std::string_view value, uint64_t index);
+std::string channel_fetch_script(uint32_t id, uint32_t data_id, uint64_t index);
+std::string channel_end_script(uint32_t id, uint64_t count);
+
+// The reply channel: the callback receives the data itself.
+std::string reply_message_script(uint32_t id, std::string_view value);
+std::string reply_fetch_script(uint32_t id, uint32_t data_id);
+
+}  // namespace veloro::ipc
