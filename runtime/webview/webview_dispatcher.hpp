@@ -76,6 +76,7 @@ class WebviewDispatcher {
   RuntimeResult<void> set_auto_resize(bool enabled) const;
   // 21-23.
   RuntimeResult<void> set_zoom(double zoom) const;
+  // None restores WebKit's opaque white.
   RuntimeResult<void> set_background_color(std::optional<Rgba> color) const;
   RuntimeResult<void> clear_all_browsing_data() const;
   // 24-27. Empty when nothing is loaded; bounds in physical pixels.

@@ -7,24 +7,27 @@
 #include "support/scenario.hpp"
 #include "support/x11_client.hpp"
 #include "webview_fixture.hpp"
-
-// Xlib and XTest, declared here: their headers' macros clash with the framework's names.
-extern "C" {
-struct _XDisplay;
-_XDisplay* XOpenDisplay(const char* name);
-int XCloseDisplay(_XDisplay* display);
-int XFlush(_XDisplay* display);
-int XTestFakeMotionEvent(_XDisplay* display, int screen, int x, int y, unsigned long delay);
-int XTestFakeButtonEvent(_XDisplay* display, unsigned int button, int is_press, unsigned long delay);
-}
+// Last: the X11 headers define short macro names.
+#include "private_display.hpp"
 
 namespace veloro::test {
 namespace {
 
 using namespace runtime;
 
+// Each scenario runs on an X server of its own: the pointer moves there, and
+// nothing else running on the shared display can get in its way.
 std::vector<std::string> run(LoopScript script) {
-  auto result = run_scenario([&] { run_loop_script(std::move(script)); }, 60s);
+  PrivateDisplay display;
+  EXPECT_TRUE(display.ready()) << display.error();
+  if (!display.ready()) return {};
+  std::string name = display.name();
+  auto result = run_scenario(
+      [&] {
+        ::setenv("DISPLAY", name.c_str(), 1);
+        run_loop_script(std::move(script));
+      },
+      60s);
   EXPECT_FALSE(result.timed_out) << result.out << result.err;
   EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
   return lines(result.out);
@@ -35,10 +38,9 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 // Moves the pointer in small steps, as a hand would, so that GTK sees motion all the way.
-void glide(_XDisplay* display, int from_x, int from_y, int to_x, int to_y) {
+void glide(FakeInput& input, int from_x, int from_y, int to_x, int to_y) {
   for (int step = 1; step <= 20; ++step) {
-    XTestFakeMotionEvent(display, -1, from_x + (to_x - from_x) * step / 20, from_y + (to_y - from_y) * step / 20, 0);
-    XFlush(display);
+    input.move(from_x + (to_x - from_x) * step / 20, from_y + (to_y - from_y) * step / 20);
     std::this_thread::sleep_for(30ms);
   }
 }
@@ -94,20 +96,16 @@ std::vector<std::string> drag_onto_webview(bool drop, bool drag_drop_enabled = t
                 auto source = x11.find("drag source");
                 auto target = x11.find("target");
                 if (!source || !target) return (void)handle.request_exit(1);
-                _XDisplay* display = XOpenDisplay(nullptr);
-                XTestFakeMotionEvent(display, -1, source->x + 40, source->y + 40, 0);
-                XFlush(display);
+                FakeInput input;
+                input.move(source->x + 40, source->y + 40);
                 std::this_thread::sleep_for(200ms);
-                XTestFakeButtonEvent(display, 1, 1, 0);
-                XFlush(display);
+                input.button(1, true);
                 std::this_thread::sleep_for(100ms);
-                glide(display, source->x + 40, source->y + 40, target->x + 100, target->y + 50);
-                glide(display, target->x + 100, target->y + 50, target->x + 120, target->y + 60);
-                if (!drop) glide(display, target->x + 120, target->y + 60, source->x + 40, source->y + 40);
-                XTestFakeButtonEvent(display, 1, 0, 0);
-                XFlush(display);
+                glide(input, source->x + 40, source->y + 40, target->x + 100, target->y + 50);
+                glide(input, target->x + 100, target->y + 50, target->x + 120, target->y + 60);
+                if (!drop) glide(input, target->x + 120, target->y + 60, source->x + 40, source->y + 40);
+                input.button(1, false);
                 std::this_thread::sleep_for(1500ms);
-                XCloseDisplay(display);
                 (void)handle.request_exit(0);
               },
               .on_event = [](RuntimeHandle&, const RunEvent& event) {

@@ -7,25 +7,27 @@
 #include "support/scenario.hpp"
 #include "support/x11_client.hpp"
 #include "webview_fixture.hpp"
-
-// The few Xlib and XTest calls used, declared here: Xlib's headers define
-// macros (None, Bool, ...) that clash with the framework's names.
-extern "C" {
-struct _XDisplay;
-_XDisplay* XOpenDisplay(const char* name);
-int XCloseDisplay(_XDisplay* display);
-int XFlush(_XDisplay* display);
-int XTestFakeMotionEvent(_XDisplay* display, int screen, int x, int y, unsigned long delay);
-int XTestFakeButtonEvent(_XDisplay* display, unsigned int button, int is_press, unsigned long delay);
-}
+// Last: the X11 headers define short macro names.
+#include "private_display.hpp"
 
 namespace veloro::test {
 namespace {
 
 using namespace runtime;
 
+// Each scenario runs on an X server of its own: the pointer moves there, and
+// nothing else running on the shared display can get in its way.
 std::vector<std::string> run(LoopScript script) {
-  auto result = run_scenario([&] { run_loop_script(std::move(script)); }, 60s);
+  PrivateDisplay display;
+  EXPECT_TRUE(display.ready()) << display.error();
+  if (!display.ready()) return {};
+  std::string name = display.name();
+  auto result = run_scenario(
+      [&] {
+        ::setenv("DISPLAY", name.c_str(), 1);
+        run_loop_script(std::move(script));
+      },
+      60s);
   EXPECT_FALSE(result.timed_out) << result.out << result.err;
   EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
   return lines(result.out);
@@ -35,26 +37,20 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// A pointer of our own on the X server.
+// The test's pointer, with the pauses a hand makes between its moves.
 class FakePointer {
  public:
-  FakePointer() : display_(XOpenDisplay(nullptr)) {}
-  ~FakePointer() {
-    if (display_) XCloseDisplay(display_);
-  }
   void move(int x, int y) {
-    XTestFakeMotionEvent(display_, -1, x, y, 0);
-    XFlush(display_);
+    input_.move(x, y);
     std::this_thread::sleep_for(100ms);
   }
   void button(unsigned button, bool press) {
-    XTestFakeButtonEvent(display_, button, press ? 1 : 0, 0);
-    XFlush(display_);
+    input_.button(button, press);
     std::this_thread::sleep_for(100ms);
   }
 
  private:
-  _XDisplay* display_;
+  FakeInput input_;
 };
 
 // Logs the page's mouse events through window.ipc, which outlives the page.
