@@ -1,9 +1,10 @@
 #include "plugins/window/window_plugin.hpp"
 
 #include "core/plugin_builder.hpp"
+#include "ipc/page_scripts.hpp"
 
 namespace veloro::plugins {
 
-PluginPtr window_plugin() { return PluginBuilder("window").build(); }
+PluginPtr window_plugin() { return PluginBuilder("window").js_init_script(ipc::window_plugin_script(), true).build(); }
 
 }  // namespace veloro::plugins

@@ -1,0 +1,77 @@
+// Callbacks, invoke and file URLs: the bridge members a page calls.
+;(function () {
+  // Rendered in on every platform; on this one custom schemes are reached
+  // under their own names, so file URLs need neither.
+  const osName = __TEMPLATE_os_name__
+  const protocolScheme = __TEMPLATE_protocol_scheme__
+
+  const internals = window.__VELORO_INTERNALS__
+  const callbacks = new Map()
+
+  function define(name, value) {
+    Object.defineProperty(internals, name, { value })
+  }
+
+  function convertFileSrc(filePath, protocol = 'asset') {
+    return protocol + '://localhost/' + encodeURIComponent(filePath)
+  }
+
+  function unregisterCallback(id) {
+    callbacks.delete(id)
+  }
+
+  function transformCallback(callback, once = false) {
+    const id = window.crypto.getRandomValues(new Uint32Array(1))[0]
+    callbacks.set(id, (data) => {
+      if (once) unregisterCallback(id)
+      return callback ? callback(data) : undefined
+    })
+    return id
+  }
+
+  function runCallback(id, data) {
+    const callback = callbacks.get(id)
+    if (callback) return callback(data)
+    console.warn(
+      "[VELORO] Couldn't find callback id " + id +
+        '. This can happen when the page was reloaded while a native asynchronous operation was still running.'
+    )
+  }
+
+  // Calls made before the IPC dispatcher exists wait here; a poll sends them
+  // in order once it does.
+  const queued = []
+
+  function sendWhenReady(message) {
+    queued.push(message)
+    if (queued.length > 1) return
+    const poll = setInterval(() => {
+      if (!internals.ipc) return
+      clearInterval(poll)
+      for (const waiting of queued.splice(0)) internals.ipc(waiting)
+    }, 50)
+  }
+
+  function invoke(cmd, payload = {}, options) {
+    return new Promise((resolve, reject) => {
+      const callback = transformCallback((data) => {
+        resolve(data)
+        unregisterCallback(error)
+      }, true)
+      const error = transformCallback((data) => {
+        reject(data)
+        unregisterCallback(callback)
+      }, true)
+      const message = { cmd, callback, error, payload, options }
+      if (internals.ipc) internals.ipc(message)
+      else sendWhenReady(message)
+    })
+  }
+
+  define('convertFileSrc', convertFileSrc)
+  define('transformCallback', transformCallback)
+  define('unregisterCallback', unregisterCallback)
+  define('runCallback', runCallback)
+  define('callbacks', callbacks)
+  define('invoke', invoke)
+})()
