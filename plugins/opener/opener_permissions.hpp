@@ -1,0 +1,30 @@
+#pragma once
+// The permissions the opener declares, as data: what a capability may grant
+// or deny, and the scope that comes with some of them.
+#include <string>
+#include <vector>
+
+#include "ipc/authority/authority.hpp"
+
+namespace veloro::plugins::opener {
+
+struct Permission {
+  std::string identifier;
+  std::string description;
+  std::vector<std::string> allow_commands;
+  std::vector<std::string> deny_commands;
+  ipc::ScopeLists scope;
+};
+
+// Every permission of the plugin, in declaration order.
+const std::vector<Permission>& opener_permissions();
+
+// The identifiers of the default permission set.
+const std::vector<std::string>& default_permission_set();
+
+// The scope the default permission set brings (the URL entries of
+// `allow-default-urls`); the scope check falls back to it when a call's
+// grants carry no scope at all.
+const ipc::ScopeLists& default_permission_scope();
+
+}  // namespace veloro::plugins::opener
