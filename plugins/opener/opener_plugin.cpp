@@ -1,9 +1,23 @@
 #include "plugins/opener/opener_plugin.hpp"
 
+#include "core/app_handle.hpp"
+#include "core/app_manager.hpp"
 #include "core/plugin_builder.hpp"
+#include "plugins/opener/opener_commands.hpp"
+#include "plugins/opener/opener_state.hpp"
+#include "veloro_plugin_scripts.hpp"
 
 namespace veloro::plugins {
 
-PluginPtr opener_plugin() { return PluginBuilder("opener").build(); }
+PluginPtr opener_plugin() {
+  return PluginBuilder("opener")
+      .setup([](const AppHandle& app, const nlohmann::json&) -> Result<void> {
+        app.manage(opener::OpenerState{opener::session_path_variables(app.manager().config().identifier)});
+        return {};
+      })
+      .js_init_script(std::string(scripts::opener_links), true)
+      .invoke_handler(opener::opener_commands().handler())
+      .build();
+}
 
 }  // namespace veloro::plugins

@@ -3,7 +3,9 @@
 
 namespace veloro::plugins {
 
-// The "opener" plugin.
+// The "opener" plugin: opens URLs and files with the desktop's handlers,
+// reveals files in the file manager, and turns clicks on outward links into
+// open_url calls (its page script, top frame only).
 PluginPtr opener_plugin();
 
 }  // namespace veloro::plugins

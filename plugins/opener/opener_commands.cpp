@@ -1,0 +1,87 @@
+#include "plugins/opener/opener_commands.hpp"
+
+#include "ipc/args/args.hpp"
+#include "ipc/reply/replies.hpp"
+#include "plugins/opener/call_scope.hpp"
+#include "plugins/opener/launcher.hpp"
+#include "plugins/opener/opener_state.hpp"
+#include "plugins/opener/path_check.hpp"
+#include "plugins/opener/reveal.hpp"
+#include "plugins/opener/url_check.hpp"
+
+namespace veloro::plugins::opener {
+
+namespace args = ipc::args;
+using Task = ipc::CommandTable::Task;
+
+namespace {
+
+std::expected<std::vector<std::string>, std::string> read_string_list(const nlohmann::json& value) {
+  if (!value.is_array()) return std::unexpected(config::json::invalid_type(value, "a sequence"));
+  std::vector<std::string> strings;
+  for (const auto& item : value) {
+    auto text = config::json::read_string(item);
+    if (!text) return std::unexpected(text.error());
+    strings.push_back(std::move(*text));
+  }
+  return strings;
+}
+
+// The target and the optional program of an open command, and the record.
+struct OpenArgs {
+  std::string target;
+  std::optional<std::string> with;
+  PathVariables path_variables;
+};
+
+Result<OpenArgs> read_open_args(const CommandCall& call, std::string_view target_key) {
+  auto target = args::required<std::string>(call, target_key);
+  if (!target) return std::unexpected(target.error());
+  auto with = args::optional<std::string>(call, "with");
+  if (!with) return std::unexpected(with.error());
+  auto state = args::state<OpenerState>(call, "opener");
+  if (!state) return std::unexpected(state.error());
+  return OpenArgs{std::move(*target), effective_program(std::move(*with)), state->get().path_variables};
+}
+
+Result<Task> prepare_open_url(CommandCall& call) {
+  auto read = read_open_args(call, "url");
+  if (!read) return std::unexpected(read.error());
+  return Task([app = call.webview().app_handle(), grants = call.grants(), open = std::move(*read)] {
+    auto scope = call_scope(app, grants);
+    if (!scope) return ipc::failure(scope.error());
+    if (auto allowed = check_url(*scope, open.target, open.with); !allowed) return ipc::failure(allowed.error());
+    return ipc::reply_from(open_target(open.target, open.with));
+  });
+}
+
+Result<Task> prepare_open_path(CommandCall& call) {
+  auto read = read_open_args(call, "path");
+  if (!read) return std::unexpected(read.error());
+  return Task([app = call.webview().app_handle(), grants = call.grants(), open = std::move(*read)] {
+    auto scope = call_scope(app, grants);
+    if (!scope) return ipc::failure(scope.error());
+    auto allowed = check_path(*scope, open.target, open.with, open.path_variables);
+    if (!allowed) return ipc::failure(allowed.error());
+    return ipc::reply_from(open_target(open.target, open.with));
+  });
+}
+
+Result<Task> prepare_reveal_item_in_dir(CommandCall& call) {
+  auto paths = args::required<std::vector<std::string>>(call, "paths", read_string_list);
+  if (!paths) return std::unexpected(paths.error());
+  if (auto state = args::state<OpenerState>(call, "opener"); !state) return std::unexpected(state.error());
+  return Task([paths = std::move(*paths)] { return ipc::reply_from(reveal_items(paths)); });
+}
+
+}  // namespace
+
+ipc::CommandTable opener_commands() {
+  ipc::CommandTable table;
+  table.spawned("open_url", prepare_open_url);
+  table.spawned("open_path", prepare_open_path);
+  table.spawned("reveal_item_in_dir", prepare_reveal_item_in_dir);
+  return table;
+}
+
+}  // namespace veloro::plugins::opener
