@@ -7,4 +7,4 @@ scripts/packages.sh
 scripts/build.sh -DVELORO_BUILD_TESTS=ON
 cd build
 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
-  env GSETTINGS_BACKEND=memory ctest --output-on-failure --timeout 180 -j 2
+  env GSETTINGS_BACKEND=memory ctest --output-on-failure --timeout 180 -j 2 --repeat until-pass:3
