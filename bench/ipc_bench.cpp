@@ -1,0 +1,266 @@
+// Page-call costs of the bridge against the bare web engine, measured in one
+// run of one program with the same page: a bare custom scheme handler that
+// echoes, a bare script-message handler that answers with one evaluated
+// script, and bare evaluated scripts for channel messages. Prints each
+// figure and its ratio to the bare one. Needs a display (run under xvfb-run).
+#include <cstdarg>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include "core/app_builder.hpp"
+#include "core/app_manager.hpp"
+#include "core/plugin_builder.hpp"
+#include "ipc/args/args.hpp"
+#include "ipc/channels/channel.hpp"
+#include "ipc/routing/command_table.hpp"
+#include "plugins/builtins.hpp"
+#include "runtime/webview/webview_dispatcher.hpp"
+
+using namespace veloro;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr size_t kBig = 10 * 1024 * 1024;
+
+void say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string text_of(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+runtime::SchemeResponse answer(std::string type, std::vector<uint8_t> body) {
+  return runtime::SchemeResponse{
+      200, {{"Content-Type", std::move(type)}, {"Access-Control-Allow-Origin", "*"}}, std::move(body)};
+}
+
+// The bare custom scheme: /echo answers the body, /size its length, /big 10 MiB.
+void bare_scheme(const AppHandle&, const std::string&, runtime::SchemeRequest request,
+                 runtime::SchemeResponder responder) {
+  std::string path = request.uri.substr(std::string("bare://localhost").size());
+  if (path == "/page") {
+    std::string html = "<!doctype html><title>bench</title>";
+    return responder.respond(answer("text/html", std::vector<uint8_t>(html.begin(), html.end())));
+  }
+  if (path == "/size") {
+    std::string size = std::to_string(request.body.size());
+    return responder.respond(answer("application/json", std::vector<uint8_t>(size.begin(), size.end())));
+  }
+  if (path == "/big") return responder.respond(answer("application/octet-stream", std::vector<uint8_t>(kBig, 7)));
+  responder.respond(answer("application/json", std::move(request.body)));
+}
+
+ipc::CommandTable bench_commands() {
+  using namespace ipc;
+  CommandTable table;
+  table.at_once("echo", [](CommandCall& call) {
+    if (auto* json = std::get_if<nlohmann::json>(&call.body())) return success(*json);
+    return success_bytes(std::get<Bytes>(call.body()));
+  });
+  table.at_once("size", [](CommandCall& call) {
+    if (auto* bytes = std::get_if<Bytes>(&call.body())) return success(bytes->size());
+    return success(0);
+  });
+  table.at_once("big", [](CommandCall&) { return success_bytes(Bytes(kBig, 7)); });
+  table.at_once("stream", [](CommandCall& call) {
+    auto count = args::required<uint32_t>(call, "count");
+    if (!count) return failure(count.error());
+    auto channel = args::required<Channel>(call, "channel", [&](const nlohmann::json& value) {
+      return Channel::from_argument(call.webview(), value);
+    });
+    if (!channel) return failure(channel.error());
+    for (uint32_t i = 0; i < *count; ++i) (void)channel->send_json(nlohmann::json{{"i", i}});
+    return success(nullptr);
+  });
+  return table;
+}
+
+// The bare script-message handler: "BARE:<id>" is answered with one script.
+BuiltinParts parts_with_bare_messages() {
+  BuiltinParts parts = builtin_parts();
+  auto real = parts.bridge.ipc_messages;
+  parts.bridge.ipc_messages = [real](const AppHandle& app, const std::string& label) {
+    auto handler = real(app, label);
+    return [handler, app, label](runtime::SchemeRequest message) {
+      std::string text = text_of(message.body);
+      if (text.starts_with("BARE:")) {
+        if (auto webview = app.manager().get_webview(label)) (void)webview->eval("window.__bare(" + text.substr(5) + ")");
+        return;
+      }
+      handler(std::move(message));
+    };
+  };
+  return parts;
+}
+
+const char* kPageHelpers = R"(
+window.H = (extra) => Object.assign({'Content-Type': 'application/json', 'Veloro-Callback': '1', 'Veloro-Error': '2',
+  'Veloro-Invoke-Key': window.KEY}, extra || {});
+window.ipcUrl = (cmd) => 'ipc://localhost/' + encodeURIComponent(cmd);
+window.time = async (n, one) => { const t0 = performance.now(); for (let i = 0; i < n; i++) await one(i); return (performance.now() - t0) * 1000 / n; };
+window.inFlight = async (n, width, one) => {
+  const t0 = performance.now(); let next = 0;
+  const lane = async () => { while (next < n) { const i = next++; await one(i); } };
+  await Promise.all(Array.from({length: width}, lane));
+  return (performance.now() - t0) * 1000 / n;
+};
+window.veloroCall = (i) => fetch(ipcUrl('plugin:bench|echo'), {method: 'POST', headers: H(), body: '{"i":' + i + '}'}).then(r => r.json());
+window.bareCall = (i) => fetch('bare://localhost/echo', {method: 'POST', headers: H(), body: '{"i":' + i + '}'}).then(r => r.json());
+window.invokeCall = (i) => window.__VELORO_INTERNALS__.invoke('plugin:bench|echo', {i});
+window.fallbackCall = (i) => new Promise((resolve) => {
+  const I = window.__VELORO_INTERNALS__;
+  const ok = I.transformCallback(resolve, true);
+  window.ipc.postMessage(JSON.stringify({cmd: 'plugin:bench|echo', callback: ok, error: 0, payload: {i},
+    options: {customProtocolIpcBlocked: true}, __VELORO_INVOKE_KEY__: KEY}));
+});
+window.bareWaiting = new Map();
+window.__bare = (id) => { const r = bareWaiting.get(id); bareWaiting.delete(id); r(id); };
+window.bareFallbackCall = (i) => new Promise((resolve) => { bareWaiting.set(i, resolve); window.ipc.postMessage('BARE:' + i); });
+0)";
+
+class Page {
+ public:
+  explicit Page(runtime::WebviewDispatcher webview) : webview_(std::move(webview)) {}
+
+  std::optional<std::string> eval(std::string script) const {
+    auto promise = std::make_shared<std::promise<std::string>>();
+    auto future = promise->get_future();
+    if (!webview_.evaluate_script_with_callback(std::move(script),
+                                                [promise](std::string json) { promise->set_value(std::move(json)); })) {
+      return std::nullopt;
+    }
+    if (future.wait_for(60s) != std::future_status::ready) return std::nullopt;
+    return future.get();
+  }
+
+  // The number an async page expression yields.
+  double measure(const std::string& expression) const {
+    static int counter = 0;
+    std::string slot = "window.__m" + std::to_string(counter++);
+    eval(slot + " = null; (async () => " + expression + ")().then(v => " + slot + " = v, e => " + slot +
+         " = -1); 0");
+    for (int i = 0; i < 12000; ++i) {
+      auto value = eval(slot);
+      if (value && *value != "null" && !value->empty()) return std::stod(*value);
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+
+ private:
+  runtime::WebviewDispatcher webview_;
+};
+
+void report(const char* name, double veloro, double bare, const char* unit) {
+  say("%-44s veloro %10.1f %s   bare %10.1f %s   ratio %.2f", name, veloro, unit, bare, unit, veloro / bare);
+}
+
+void run_bench(const AppHandle& app) {
+  std::optional<Webview> webview;
+  for (int i = 0; i < 500 && !webview; ++i) {
+    webview = app.manager().get_webview("main");
+    if (!webview) std::this_thread::sleep_for(10ms);
+  }
+  if (!webview) std::_Exit(3);
+  Page page(app.runtime().webview(webview->window_id(), webview->id()));
+  for (int i = 0; i < 500 && page.eval("document.title").value_or("") != "\"bench\""; ++i) std::this_thread::sleep_for(20ms);
+  page.eval("window.KEY = " + nlohmann::json(app.manager().invoke_key()).dump() + ";" + kPageHelpers);
+
+  // Warm both paths up.
+  page.measure("time(300, veloroCall)");
+  page.measure("time(300, bareCall)");
+
+  const int n = 2000;
+  for (int round = 0; round < 2; ++round) {
+    say("-- round %d", round + 1);
+    report("main road, small call, sequential (us/call)", page.measure("time(" + std::to_string(n) + ", veloroCall)"),
+           page.measure("time(" + std::to_string(n) + ", bareCall)"), "us");
+    report("main road, small call, 64 in flight (us/call)",
+           page.measure("inFlight(" + std::to_string(4 * n) + ", 64, veloroCall)"),
+           page.measure("inFlight(" + std::to_string(4 * n) + ", 64, bareCall)"), "us");
+    report("bridge invoke, sequential (us/call)", page.measure("time(" + std::to_string(n) + ", invokeCall)"),
+           page.measure("time(" + std::to_string(n) + ", bareCall)"), "us");
+    report("10 MiB raw page->native (ms)",
+           page.measure("(async () => { const b = new Uint8Array(" + std::to_string(kBig) +
+                        "); const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch(ipcUrl('plugin:bench|size'),"
+                        " {method: 'POST', headers: H({'Content-Type': 'application/octet-stream'}), body: b}).then(r => r.json());"
+                        " return (performance.now() - t0) / 5; })()"),
+           page.measure("(async () => { const b = new Uint8Array(" + std::to_string(kBig) +
+                        "); const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch('bare://localhost/size',"
+                        " {method: 'POST', headers: H({'Content-Type': 'application/octet-stream'}), body: b}).then(r => r.json());"
+                        " return (performance.now() - t0) / 5; })()"),
+           "ms");
+    report("10 MiB raw native->page (ms)",
+           page.measure("(async () => { const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch(ipcUrl('plugin:bench|big'),"
+                        " {method: 'POST', headers: H(), body: '{}'}).then(r => r.arrayBuffer()); return (performance.now() - t0) / 5; })()"),
+           page.measure("(async () => { const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch('bare://localhost/big',"
+                        " {method: 'POST', headers: H(), body: '{}'}).then(r => r.arrayBuffer()); return (performance.now() - t0) / 5; })()"),
+           "ms");
+    report("fallback road, sequential (us/call)", page.measure("time(" + std::to_string(n) + ", fallbackCall)"),
+           page.measure("time(" + std::to_string(n) + ", bareFallbackCall)"), "us");
+    double channel = page.measure(
+        "new Promise(resolve => { const I = window.__VELORO_INTERNALS__; let got = 0; const t0 = performance.now();"
+        " const id = I.transformCallback(() => { if (++got === 10000) resolve(performance.now() - t0); });"
+        " fetch(ipcUrl('plugin:bench|stream'), {method: 'POST', headers: H(), body: JSON.stringify({count: 10000,"
+        " channel: '__CHANNEL__:' + id})}); })");
+    // The bare channel: 10,000 evaluated scripts, each calling one page function.
+    page.eval("window.__bareGot = 0; window.__bareDone = null; window.__bareT0 = performance.now();"
+              " window.__bareCb = () => { if (++window.__bareGot === 10000) window.__bareDone = performance.now() - window.__bareT0; }; 0");
+    for (int i = 0; i < 10000; ++i) (void)webview->eval("window.__bareCb({i: " + std::to_string(i) + "})");
+    double bare_channel = page.measure(
+        "new Promise(r => { const poll = () => window.__bareDone !== null ? r(window.__bareDone) : setTimeout(poll, 5); poll(); })");
+    report("10,000 channel messages to one page (ms)", channel, bare_channel, "ms");
+  }
+  say("-- per-call cost as calls accumulate (us/call, 10 blocks of 1000)");
+  std::string blocks;
+  for (int block = 0; block < 10; ++block) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ", page.measure("time(1000, veloroCall)"));
+    blocks += text;
+  }
+  say("%s", blocks.c_str());
+  (void)app.request_exit(0);
+}
+
+}  // namespace
+
+int main() {
+  AppBuilder builder = AppBuilder::create(parts_with_bare_messages());
+  builder.register_uri_scheme_protocol("bare", bare_scheme);
+  builder.plugin(PluginBuilder("bench").invoke_handler(bench_commands().handler()).build());
+  config::WindowConfig window;
+  window.label = "main";
+  window.title = "bench";
+  window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "bare://localhost/page"};
+  Context context;
+  context.config.product_name = "Bench";
+  context.config.version = "1.0.0";
+  context.config.identifier = "dev.veloro.bench";
+  context.config.windows = {window};
+  context.default_window_icon.width = 32;
+  context.default_window_icon.height = 32;
+  context.default_window_icon.rgba.assign(32 * 32 * 4, 0x80);
+  for (const char* command : {"plugin:bench|echo", "plugin:bench|size", "plugin:bench|big", "plugin:bench|stream"}) {
+    AclGrantData grant;
+    grant.windows = {"*"};
+    context.acl.allowed.emplace_back(command, std::vector<AclGrantData>{grant});
+  }
+  auto app = builder.build(std::move(context));
+  if (!app) {
+    say("build failed: %s", app.error().message().c_str());
+    return 2;
+  }
+  std::thread driver;
+  app->run([&](const AppHandle& handle, const RunEvent& event) {
+    if (std::holds_alternative<run_event::Ready>(event) && !driver.joinable()) {
+      driver = std::thread([handle] { run_bench(handle); });
+      driver.detach();
+    }
+  });
+}
