@@ -1,0 +1,220 @@
+#pragma once
+// A real application for the opener's page-level tests: the framework's
+// built-in plugins plus the opener, a page from the test's own "vtest"
+// scheme in the window `main`, a driver thread that runs script in the page,
+// and stub programs first on PATH that log how the desktop was asked to open
+// something. Used inside run_scenario children only: the event loop ends the
+// process.
+#include <gio/gio.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/app_builder.hpp"
+#include "core/app_manager.hpp"
+#include "core/plugin_builder.hpp"
+#include "plugins/builtins.hpp"
+#include "plugins/opener/opener_plugin.hpp"
+#include "runtime/webview/webview_dispatcher.hpp"
+#include "support/scenario.hpp"
+#include "support/test_context.hpp"
+
+namespace veloro::test {
+
+using namespace std::chrono_literals;
+
+// One line on standard output, flushed at once so that a crash loses nothing.
+inline void say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+inline std::string js_string(const std::string& text) { return nlohmann::json(text).dump(); }
+
+// Runs script in the webview from the driver thread and waits for its value.
+class Page {
+ public:
+  explicit Page(runtime::WebviewDispatcher webview) : webview_(std::move(webview)) {}
+
+  // The JSON text of the script's value, or nothing when it gave none in time.
+  std::optional<std::string> eval(std::string script, std::chrono::milliseconds timeout = 10s) const {
+    auto promise = std::make_shared<std::promise<std::string>>();
+    auto future = promise->get_future();
+    auto sent = webview_.evaluate_script_with_callback(
+        std::move(script), [promise](std::string json) { promise->set_value(std::move(json)); });
+    if (!sent || future.wait_for(timeout) != std::future_status::ready) return std::nullopt;
+    return future.get();
+  }
+
+  // The value an async script body returns: a string as it is, anything
+  // else as JSON text; "threw <error>" when it throws.
+  std::string run_async(const std::string& body) const {
+    static std::atomic<int> counter{0};
+    std::string slot = "window.__result" + std::to_string(counter++);
+    eval("(async () => {" + body + "})().then(v => " + slot + " = JSON.stringify(v === undefined ? null : v), e => " +
+         slot + " = JSON.stringify('threw ' + e)); 0");
+    for (int i = 0; i < 1500; ++i) {
+      auto value = eval(slot);
+      if (value && *value != "null" && !value->empty()) {
+        // The slot holds the JSON text of the value, and eval gives that text as JSON.
+        auto text = nlohmann::json::parse(*value, nullptr, false);
+        if (!text.is_string()) return *value;
+        auto result = nlohmann::json::parse(text.get<std::string>(), nullptr, false);
+        return result.is_string() ? result.get<std::string>() : text.get<std::string>();
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return "timed out";
+  }
+
+  // What a page call of `command` with `args` (a JS expression) ends in:
+  // "ok <JSON value>" or "error <JSON value>".
+  std::string invoke(const std::string& command, const std::string& args) const {
+    return run_async("try { const v = await window.__VELORO_INTERNALS__.invoke(" + js_string(command) + ", " + args +
+                     "); return 'ok ' + JSON.stringify(v); } catch (e) { return 'error ' + JSON.stringify(e); }");
+  }
+
+ private:
+  runtime::WebviewDispatcher webview_;
+};
+
+struct OpenerApp {
+  AclData acl;           // what the page may call
+  std::string stub_bin;  // put first on PATH
+  std::string page_html;
+  bool private_bus = false;  // a session bus of the child's own (GLib's GTestDBus)
+};
+
+// The child: builds the application, waits for the page (its title must be
+// "opener page"), runs `driver` on a thread of its own and ends the process.
+[[noreturn]] inline void run_opener_app(OpenerApp setup, std::function<void(const AppHandle&, Page&)> driver) {
+  const char* path = std::getenv("PATH");
+  ::setenv("PATH", (setup.stub_bin + ":" + (path ? path : "")).c_str(), 1);
+  if (setup.private_bus) {
+    // GTestDBus unsets DISPLAY (against bus autolaunching); the window needs it.
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
+    g_test_dbus_up(bus);  // stays up until the process ends
+    if (!saved.empty()) ::setenv("DISPLAY", saved.c_str(), 1);
+  }
+
+  AppBuilder builder = app_builder();
+  builder.plugin(plugins::opener_plugin());
+  builder.register_uri_scheme_protocol(
+      "vtest", [html = setup.page_html](const AppHandle&, const std::string&, runtime::SchemeRequest,
+                                        runtime::SchemeResponder responder) {
+        runtime::SchemeResponse response;
+        response.status = 200;
+        response.headers = {{"Content-Type", "text/html"}};
+        response.body.assign(html.begin(), html.end());
+        responder.respond(std::move(response));
+      });
+  // Navigations away from the test page are reported and blocked.
+  builder.plugin(PluginBuilder("navigation_watch")
+                     .on_navigation([](const Webview&, std::string_view url) {
+                       if (url.starts_with("vtest:")) return true;
+                       say("navigation %.*s", static_cast<int>(url.size()), url.data());
+                       return false;
+                     })
+                     .build());
+
+  auto window = window_config("main");
+  window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "vtest://localhost/"};
+  Context context = make_context({window});
+  context.acl = std::move(setup.acl);
+  auto app = builder.build(std::move(context));
+  if (!app) {
+    say("build failed: %s", app.error().message().c_str());
+    std::_Exit(2);
+  }
+  std::thread thread;
+  app->run([&](const AppHandle& handle, const RunEvent& event) {
+    if (!std::holds_alternative<run_event::Ready>(event) || thread.joinable()) return;
+    thread = std::thread([handle, driver] {
+      std::optional<Webview> webview;
+      for (int i = 0; i < 500 && !webview; ++i) {
+        webview = handle.manager().get_webview("main");
+        if (!webview) std::this_thread::sleep_for(10ms);
+      }
+      if (!webview) {
+        say("no webview");
+        std::_Exit(3);
+      }
+      Page page(handle.runtime().webview(webview->window_id(), webview->id()));
+      bool ready = false;
+      for (int i = 0; i < 1000 && !ready; ++i) {
+        ready = page.eval("document.title", 2s).value_or("") == "\"opener page\"";
+        if (!ready) std::this_thread::sleep_for(20ms);
+      }
+      if (!ready) {
+        say("page never loaded");
+        std::_Exit(4);
+      }
+      driver(handle, page);
+      std::fflush(stdout);
+      std::_Exit(0);
+    });
+  });
+}
+
+// Stub programs that append "<name> <arguments>" to one log, one line per run.
+class StubPrograms {
+ public:
+  StubPrograms() {
+    char pattern[] = "/tmp/opener-app-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    std::filesystem::create_directories(root_ / "bin");
+  }
+  ~StubPrograms() { std::filesystem::remove_all(root_); }
+
+  void add(const std::string& name) {
+    auto program = root_ / "bin" / name;
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s %s\\n' '" << name << "' \"$*\" >> '" << log().string() << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms(0755));
+  }
+
+  std::string bin() const { return (root_ / "bin").string(); }
+  std::filesystem::path log() const { return root_ / "opened.log"; }
+  // A folder for the test's own files.
+  std::filesystem::path root() const { return root_; }
+
+  // The log's lines once there are `count`, or when `wait` has passed.
+  std::vector<std::string> opened(size_t count, std::chrono::milliseconds wait = 10s) const {
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    while (true) {
+      std::ifstream in(log());
+      std::stringstream text;
+      text << in.rdbuf();
+      auto result = lines(text.str());
+      if (result.size() >= count || std::chrono::steady_clock::now() > deadline) return result;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// A local grant of `command` for every window, with an optional scope.
+inline void grant_locally(AclData& acl, const std::string& command, std::optional<uint64_t> scope_id = std::nullopt) {
+  AclGrantData grant;
+  grant.windows = {"*"};
+  grant.scope_id = scope_id;
+  acl.allowed.emplace_back(command, std::vector<AclGrantData>{grant});
+}
+
+}  // namespace veloro::test
