@@ -20,7 +20,10 @@ struct Sandbox {
     char pattern[] = "/tmp/orbilo-test-XXXXXX";
     root = ::mkdtemp(pattern);
   }
-  ~Sandbox() { std::filesystem::remove_all(root); }
+  ~Sandbox() {
+    std::error_code ignored;  // a portal may still hold a mount under it
+    std::filesystem::remove_all(root, ignored);
+  }
   std::vector<std::string> env() const {
     return {"HOME=" + root.string(), "XDG_DATA_HOME=" + (root / "data").string(),
             "XDG_CACHE_HOME=" + (root / "cache").string(), "XDG_CONFIG_HOME=" + (root / "config").string()};

@@ -114,7 +114,7 @@ ScenarioResult run_program(const std::string& program, const std::vector<std::st
 
 std::string binary_dir() {
   const char* dir = std::getenv("VELORO_TEST_BINARY_DIR");
-  return dir ? dir : ".";
+  return dir ? dir : VELORO_BUILD_DIR;
 }
 
 std::vector<std::string> lines(const std::string& text) {
