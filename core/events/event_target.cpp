@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "core/config/json_reader.hpp"
+
 namespace veloro {
 
 namespace {
@@ -16,28 +18,26 @@ std::string EventTarget::to_json() const {
 }
 
 std::expected<EventTarget, std::string> EventTarget::from_json(const nlohmann::json& value) {
-  if (!value.is_object()) {
-    return std::unexpected(std::string("invalid type: ") + value.type_name() + ", expected internally tagged enum EventTarget");
-  }
+  namespace reader = config::json;
+  if (!value.is_object()) return std::unexpected(reader::invalid_type(value, "internally tagged enum EventTarget"));
   auto kind = value.find("kind");
-  if (kind == value.end()) return std::unexpected(std::string("missing field `kind`"));
-  if (!kind->is_string()) return std::unexpected(std::string("invalid type: ") + kind->type_name() + ", expected variant identifier");
-  std::string name = kind->get<std::string>();
+  if (kind == value.end()) return std::unexpected(reader::missing_field("kind"));
+  auto name = reader::read_string(*kind);
+  if (!name) return std::unexpected(name.error());
   for (int i = 0; i < 6; ++i) {
-    if (name != kKindNames[i]) continue;
+    if (*name != kKindNames[i]) continue;
     EventTarget target{static_cast<Kind>(i), {}};
     if (target.has_label()) {
       auto label = value.find("label");
-      if (label == value.end()) return std::unexpected(std::string("missing field `label`"));
-      if (!label->is_string()) {
-        return std::unexpected(std::string("invalid type: ") + label->type_name() + ", expected a string");
-      }
-      target.label = label->get<std::string>();
+      if (label == value.end()) return std::unexpected(reader::missing_field("label"));
+      auto text = reader::read_string(*label);
+      if (!text) return std::unexpected(text.error());
+      target.label = std::move(*text);
     }
     return target;
   }
-  return std::unexpected("unknown variant `" + name +
-                         "`, expected one of `Any`, `AnyLabel`, `App`, `Window`, `Webview`, `WebviewWindow`");
+  return std::unexpected(
+      reader::unknown_variant(*name, {"Any", "AnyLabel", "App", "Window", "Webview", "WebviewWindow"}));
 }
 
 bool target_matches(const EventTarget& emission, const EventTarget& listener) {

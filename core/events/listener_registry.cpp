@@ -63,23 +63,11 @@ std::string ListenerRegistry::emit_script(const std::string& event, const std::s
 EventId ListenerRegistry::listen(std::string event, EventTarget target, EventCallback callback) {
   EventId id = next_id();
   auto handler = std::make_shared<NativeHandler>(NativeHandler{std::move(target), std::move(callback)});
-  std::unique_lock lock(handlers_mutex_, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    push_pending(PendingListen{id, std::move(event), std::move(handler)});
-    return id;
-  }
-  handlers_[event][id] = std::move(handler);
+  (void)apply(PendingListen{id, std::move(event), std::move(handler)});
   return id;
 }
 
-void ListenerRegistry::unlisten(EventId id) {
-  std::unique_lock lock(handlers_mutex_, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    push_pending(PendingUnlisten{id});
-    return;
-  }
-  for (auto& [event, handlers] : handlers_) handlers.erase(id);
-}
+void ListenerRegistry::unlisten(EventId id) { (void)apply(PendingUnlisten{id}); }
 
 Result<void> ListenerRegistry::emit(const std::string& event, const std::string& payload_json) {
   return deliver(event, payload_json, match_all);
@@ -95,7 +83,9 @@ Result<void> ListenerRegistry::emit_to(const EventTarget& target, const std::str
 
 Result<void> ListenerRegistry::emit_filtered(const std::string& event, const std::string& payload_json,
                                              const std::function<bool(const EventTarget&)>& predicate) {
-  return deliver(event, payload_json, [&](const EventTarget& listener) {
+  // Held by value: a callback's nested emission queues this predicate, and the
+  // queue runs after the caller's predicate is gone.
+  return deliver(event, payload_json, [predicate](const EventTarget& listener) {
     return listener.kind == EventTarget::Kind::Any || predicate(listener);
   });
 }
@@ -125,24 +115,42 @@ Result<void> ListenerRegistry::deliver(const std::string& event, const std::stri
 
 Result<void> ListenerRegistry::deliver_native(const std::string& event, const std::string& payload,
                                               const std::function<bool(const EventTarget&)>& predicate) {
-  bool called = false;
+  return apply(PendingEmit{event, payload, predicate});
+}
+
+void ListenerRegistry::run_on_table(PendingAction& action) {
+  std::visit(Overloaded{
+                 [&](PendingUnlisten& unlisten_action) {
+                   for (auto& [event, handlers] : handlers_) handlers.erase(unlisten_action.id);
+                 },
+                 [&](PendingListen& listen_action) {
+                   handlers_[listen_action.event][listen_action.id] = std::move(listen_action.handler);
+                 },
+                 [&](PendingEmit& emit_action) {
+                   auto it = handlers_.find(emit_action.event);
+                   if (it == handlers_.end()) return;
+                   for (const auto& [id, handler] : it->second) {
+                     if (emit_action.predicate(handler->target)) handler->callback(Event{id, emit_action.payload});
+                   }
+                 },
+             },
+             action);
+}
+
+Result<void> ListenerRegistry::apply(PendingAction action) {
   {
     std::unique_lock lock(handlers_mutex_, std::try_to_lock);
     if (!lock.owns_lock()) {
-      push_pending(PendingEmit{event, payload, predicate});
-      return {};
-    }
-    auto it = handlers_.find(event);
-    if (it != handlers_.end()) {
-      for (const auto& [id, handler] : it->second) {
-        if (!predicate(handler->target)) continue;
-        handler->callback(Event{id, payload});
-        called = true;
-      }
+      push_pending(std::move(action));
+    } else {
+      run_on_table(action);
     }
   }
-  if (called) return flush_pending();
-  return {};
+  // Whatever was queued while the table was held (by this call's callbacks or
+  // by other threads) runs now that it is free. Running it only after a
+  // callback ran would strand actions queued by other threads during a
+  // delivery that called nobody, or during a plain listen.
+  return flush_pending();
 }
 
 void ListenerRegistry::push_pending(PendingAction action) {
@@ -151,31 +159,32 @@ void ListenerRegistry::push_pending(PendingAction action) {
 }
 
 Result<void> ListenerRegistry::flush_pending() {
-  std::vector<PendingAction> actions;
-  {
-    std::lock_guard lock(pending_mutex_);
-    actions.swap(pending_);
+  while (true) {
+    std::vector<PendingAction> actions;
+    {
+      std::lock_guard lock(pending_mutex_);
+      actions.swap(pending_);
+    }
+    if (actions.empty()) return {};
+    size_t done = 0;
+    for (; done < actions.size(); ++done) {
+      std::unique_lock lock(handlers_mutex_, std::try_to_lock);
+      if (!lock.owns_lock()) break;
+      run_on_table(actions[done]);
+    }
+    if (done == actions.size()) continue;
+    {
+      // Hand the rest back, in order, ahead of anything queued since.
+      std::lock_guard pending_lock(pending_mutex_);
+      pending_.insert(pending_.begin(), std::make_move_iterator(actions.begin() + static_cast<ptrdiff_t>(done)),
+                      std::make_move_iterator(actions.end()));
+    }
+    // A holder that is still there runs the queue when it lets go; one that
+    // left in the meantime may have found the queue empty, so look again.
+    std::unique_lock again(handlers_mutex_, std::try_to_lock);
+    if (again.owns_lock()) continue;
+    return {};
   }
-  for (auto& action : actions) {
-    Result<void> result;
-    std::visit(Overloaded{
-                   [&](PendingUnlisten& unlisten_action) { unlisten(unlisten_action.id); },
-                   [&](PendingListen& listen_action) {
-                     std::unique_lock lock(handlers_mutex_, std::try_to_lock);
-                     if (!lock.owns_lock()) {
-                       push_pending(std::move(listen_action));
-                       return;
-                     }
-                     handlers_[listen_action.event][listen_action.id] = std::move(listen_action.handler);
-                   },
-                   [&](PendingEmit& emit_action) {
-                     result = deliver_native(emit_action.event, emit_action.payload, emit_action.predicate);
-                   },
-               },
-               action);
-    if (!result) return result;
-  }
-  return {};
 }
 
 void ListenerRegistry::add_page_listener(const std::string& webview_label, const std::string& event,

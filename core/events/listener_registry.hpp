@@ -98,6 +98,10 @@ class ListenerRegistry {
                        const std::function<bool(const EventTarget&)>& predicate);
   Result<void> deliver_native(const std::string& event, const std::string& payload,
                               const std::function<bool(const EventTarget&)>& predicate);
+  // Runs the action on the handler table, or queues it when the table is
+  // held; then runs the queue if the table is free.
+  Result<void> apply(PendingAction action);
+  void run_on_table(PendingAction& action);  // the table is held
   Result<void> flush_pending();
   void push_pending(PendingAction action);
 

@@ -1,0 +1,185 @@
+// The event plugin's commands called by real pages through the bridge, in an
+// application with two windows ("main" and "second") whose table grants the
+// commands: listener ids, which listeners hear which targets, unlisten across
+// webviews, which pages an emission's script runs in, nested emissions from
+// native callbacks, and the answers pages get for bad arguments.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/events/listener_registry.hpp"
+#include "event_app_fixture.hpp"
+
+namespace veloro::test {
+namespace {
+
+using Pages = std::map<std::string, Page>;
+
+std::string joined(std::vector<std::string> items, bool sort = true) {
+  if (sort) std::sort(items.begin(), items.end());
+  std::string text;
+  for (const auto& item : items) text += (text.empty() ? "" : "|") + item;
+  return text;
+}
+
+// Emits "sync" with a fresh payload and waits until every page has heard it:
+// a page runs its scripts in the order they were evaluated for it, so all
+// earlier deliveries have run by then. Returns each page's log before the
+// marker, in arrival order.
+std::map<std::string, std::vector<std::string>> settle(const AppHandle& app, Pages& pages) {
+  static int round = 0;
+  std::string marker = "sync sync " + std::to_string(++round);
+  (void)app.manager().listeners().emit("sync", std::to_string(round));
+  std::map<std::string, std::vector<std::string>> logs;
+  for (auto& [label, page] : pages) {
+    std::vector<std::string> log;
+    for (int i = 0; i < 250; ++i) {
+      log = string_list(page.run_async("return window.__log"));
+      if (std::find(log.begin(), log.end(), marker) != log.end()) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    page.run_async("window.__log.length = 0");
+    std::erase_if(log, [](const std::string& entry) { return entry.starts_with("sync "); });
+    logs[label] = log;
+  }
+  return logs;
+}
+
+std::string probe_reads(Page& page) { return joined(string_list(page.run_async("return window.__probeReads.splice(0)"))); }
+
+std::string invoke(Page& page, const std::string& command, const std::string& args) {
+  return page.invoke("plugin:event|" + command, args);
+}
+
+void drive(const AppHandle& app, Pages& pages) {
+  Page& a = pages.at("main");
+  Page& b = pages.at("second");
+  ListenerRegistry& registry = app.manager().listeners();
+
+  // One counter, from 0, for page and native listeners alike.
+  std::string first = a.run_async("return await listen('sync', {kind: 'Any'}, 'sync')");
+  EventId native = registry.listen("native", EventTarget::any(), [](const Event&) {});
+  std::string third = b.run_async("return await listen('sync', {kind: 'Any'}, 'sync')");
+  say("ids=%s %u %s", first.c_str(), native, third.c_str());
+
+  // Which of main's listeners hear each emission.
+  const std::vector<std::pair<std::string, std::string>> listeners = {
+      {"any", "{kind: 'Any'}"},
+      {"app", "{kind: 'App'}"},
+      {"window", "{kind: 'Window', label: 'main'}"},
+      {"webviewwindow", "{kind: 'WebviewWindow', label: 'main'}"},
+      {"anylabel", "{kind: 'AnyLabel', label: 'main'}"},
+      {"webview", "{kind: 'Webview', label: 'main'}"},
+      {"otherwindow", "{kind: 'Window', label: 'other'}"},
+  };
+  for (const auto& [tag, target] : listeners) a.run_async("return await listen('m', " + target + ", '" + tag + "')");
+  const std::vector<std::pair<std::string, std::string>> emissions = {
+      {"app", "emit_to {target: {kind: 'App'}, event: 'm', payload: 1}"},
+      {"window", "emit_to {target: {kind: 'Window', label: 'main'}, event: 'm', payload: 2}"},
+      {"webviewwindow", "emit_to {target: {kind: 'WebviewWindow', label: 'main'}, event: 'm', payload: 3}"},
+      {"anylabel", "emit_to {target: {kind: 'AnyLabel', label: 'main'}, event: 'm', payload: 4}"},
+      {"webview", "emit_to {target: {kind: 'Webview', label: 'main'}, event: 'm', payload: {a: [5]}}"},
+      {"otherwindow", "emit_to {target: {kind: 'Window', label: 'other'}, event: 'm', payload: 'six'}"},
+      {"any", "emit_to {target: {kind: 'Any'}, event: 'm', payload: null}"},
+      {"emit", "emit {event: 'm'}"},
+  };
+  for (const auto& [name, call] : emissions) {
+    auto space = call.find(' ');
+    std::string answer = invoke(a, call.substr(0, space), call.substr(space + 1));
+    auto logs = settle(app, pages);
+    say("to %s=%s %s / second: %s", name.c_str(), answer.c_str(), joined(logs["main"]).c_str(),
+        joined(logs["second"]).c_str());
+  }
+
+  // unlisten removes an id wherever it was registered, whoever asks.
+  std::string ua = a.run_async("return await listen('u', {kind: 'Any'}, 'ua')");
+  std::string ub = b.run_async("return await listen('u', {kind: 'Any'}, 'ub')");
+  say("unlisten other's=%s", invoke(a, "unlisten", "{event: 'u', eventId: " + ub + "}").c_str());
+  invoke(a, "emit", "{event: 'u'}");
+  auto logs = settle(app, pages);
+  say("after first unlisten=%s / %s", joined(logs["main"]).c_str(), joined(logs["second"]).c_str());
+  say("unlisten from second=%s", invoke(b, "unlisten", "{event: 'u', eventId: " + ua + "}").c_str());
+  invoke(b, "emit", "{event: 'u'}");
+  logs = settle(app, pages);
+  say("after both unlistens=%s / %s", joined(logs["main"]).c_str(), joined(logs["second"]).c_str());
+
+  // Script runs only in pages with listeners for the event, even when none of
+  // them matches the target.
+  b.run_async("probe('x'); probe('nobody'); probe('y')");
+  b.run_async("return await listen('y', {kind: 'Window', label: 'second'}, 'by')");
+  a.run_async("return await listen('x', {kind: 'Any'}, 'ax')");
+  probe_reads(b);
+  invoke(a, "emit", "{event: 'x', payload: 'hi'}");
+  logs = settle(app, pages);
+  say("emit x=%s / %s / reads %s", joined(logs["main"]).c_str(), joined(logs["second"]).c_str(),
+      probe_reads(b).c_str());
+  invoke(a, "emit", "{event: 'nobody'}");
+  logs = settle(app, pages);
+  say("emit nobody=%s / %s / reads %s", joined(logs["main"]).c_str(), joined(logs["second"]).c_str(),
+      probe_reads(b).c_str());
+  invoke(a, "emit_to", "{target: {kind: 'App'}, event: 'y'}");
+  logs = settle(app, pages);
+  say("emit_to App y=%s / reads %s", joined(logs["second"]).c_str(), probe_reads(b).c_str());
+  invoke(a, "emit_to", "{target: {kind: 'Window', label: 'second'}, event: 'y', payload: 7}");
+  logs = settle(app, pages);
+  say("emit_to second y=%s / reads %s", joined(logs["second"]).c_str(), probe_reads(b).c_str());
+
+  // A native callback that emits during a delivery: its emission reaches the
+  // page at once, native callbacks only after the delivery under way.
+  auto main_webview = *app.manager().get_webview("main");
+  registry.listen("outer", EventTarget::any(), [&registry, main_webview](const Event&) {
+    (void)registry.emit("inner", "1");
+    (void)main_webview.eval("window.__log.push('outer done')");
+  });
+  registry.listen("inner", EventTarget::any(),
+                  [main_webview](const Event&) { (void)main_webview.eval("window.__log.push('native inner')"); });
+  a.run_async("return await listen('inner', {kind: 'Any'}, 'page')");
+  invoke(a, "emit", "{event: 'outer'}");
+  logs = settle(app, pages);
+  say("nested=%s", joined(logs["main"], false).c_str());
+
+  // Names beyond ASCII are names like any other.
+  a.run_async("return await listen('événement-数字٣', {kind: 'Any'}, 'unicode')");
+  invoke(a, "emit", "{event: 'événement-数字٣', payload: true}");
+  logs = settle(app, pages);
+  say("unicode=%s", joined(logs["main"]).c_str());
+}
+
+TEST(EventPages, ListenEmitAndUnlistenAcrossPages) {
+  auto result = run_scenario([] { run_event_app({"main", "second"}, drive); }, 180s);
+  ASSERT_FALSE(result.timed_out) << result.out << result.err;
+  std::map<std::string, std::string> seen;
+  for (const auto& line : lines(result.out)) {
+    auto at = line.find('=');
+    if (at != std::string::npos) seen[line.substr(0, at)] = line.substr(at + 1);
+  }
+  const std::map<std::string, std::string> expected = {
+      {"ids", "0 1 2"},
+      {"to app", "ok null any m 1|app m 1 / second: "},
+      {"to window", "ok null any m 2|anylabel m 2|window m 2 / second: "},
+      {"to webviewwindow", "ok null any m 3|anylabel m 3|webviewwindow m 3 / second: "},
+      {"to anylabel", "ok null any m 4|anylabel m 4|webview m 4|webviewwindow m 4|window m 4 / second: "},
+      {"to webview", R"(ok null any m {"a":[5]}|anylabel m {"a":[5]}|webview m {"a":[5]} / second: )"},
+      {"to otherwindow", R"(ok null any m "six"|otherwindow m "six" / second: )"},
+      {"to any",
+       "ok null any m null|anylabel m null|app m null|otherwindow m null|webview m null|webviewwindow m null|"
+       "window m null / second: "},
+      {"to emit",
+       "ok null any m null|anylabel m null|app m null|otherwindow m null|webview m null|webviewwindow m null|"
+       "window m null / second: "},
+      {"unlisten other's", "ok null"},
+      {"after first unlisten", "ua u null / "},
+      {"unlisten from second", "ok null"},
+      {"after both unlistens", " / "},
+      {"emit x", "ax x \"hi\" /  / reads "},
+      {"emit nobody", " /  / reads "},
+      {"emit_to App y", " / reads y"},
+      {"emit_to second y", "by y 7 / reads y"},
+      {"nested", "page inner 1|outer done|native inner"},
+      {"unicode", "unicode événement-数字٣ true"},
+  };
+  for (const auto& [key, value] : expected) EXPECT_EQ(seen[key], value) << key << "\n" << result.out << result.err;
+}
+
+}  // namespace
+}  // namespace veloro::test
