@@ -1,5 +1,7 @@
 #include "core/assets/asset_path.hpp"
 
+#include <optional>
+
 #include "core/assets/utf8_lossy.hpp"
 
 namespace veloro {
@@ -15,22 +17,27 @@ int hex_value(char c) {
   return -1;
 }
 
+// The byte of the "%XY" escape that `text` begins with, if it begins with one.
+std::optional<char> leading_escape(std::string_view text) {
+  if (text.size() < 3 || text[0] != '%') return std::nullopt;
+  int high = hex_value(text[1]);
+  int low = hex_value(text[2]);
+  if (high < 0 || low < 0) return std::nullopt;
+  return static_cast<char>(high * 16 + low);
+}
+
 }  // namespace
 
 std::string percent_decode(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int high = hex_value(text[i + 1]);
-      int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        bytes.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
+    if (auto byte = leading_escape(text.substr(i))) {
+      bytes.push_back(*byte);
+      i += 2;  // the two hex digits
+    } else {
+      bytes.push_back(text[i]);
     }
-    bytes.push_back(text[i]);
   }
   return bytes;
 }

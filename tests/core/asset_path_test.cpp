@@ -48,6 +48,36 @@ TEST(AssetPath, FromRequestUri) {
   }
 }
 
+// Escapes right at the end of the text, cut short, or next to each other.
+TEST(AssetPath, PercentDecodeAtTheEdges) {
+  struct Case {
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {"", ""},
+      {"%41", "A"},           // an escape that fills the text
+      {"a%41", "aA"},         // one that ends it
+      {"%41b", "Ab"},
+      {"%", "%"},             // cut short: kept as they are
+      {"a%", "a%"},
+      {"%4", "%4"},
+      {"a%4", "a%4"},
+      {"%41%", "A%"},
+      {"%41%4", "A%4"},
+      {"%%41", "%A"},         // a stray "%" before an escape
+      {"%4%41", "%4A"},
+      {"%g1", "%g1"},         // not hex
+      {"%1g", "%1g"},
+      {"%2541", "%41"},       // decoded once only
+      {"%fF%Ff", "\xFF\xFF"},
+      {"%00", std::string(1, '\0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(percent_decode(c.text), c.bytes);
+  }
+}
+
 TEST(AssetPath, KeysAndTheirOrder) {
   EXPECT_EQ(asset_key("index.html"), "/index.html");
   EXPECT_EQ(asset_key("/app.js"), "/app.js");
