@@ -17,7 +17,7 @@ IpcAppOptions guarded(IpcAppOptions options = {}) {
 }
 
 // Sends one body of each kind; each line reads "<kind>: <outcome>".
-const char* kBodyKinds = R"(
+const char* kBodyKinds = R"js(
 const url = 'ipc://localhost/' + encodeURIComponent('plugin:probe|echo');
 const raw = ipcHeaders({'Content-Type': 'application/octet-stream'});
 const blob = (parts, type) => new Blob(parts, type ? {type} : undefined);
@@ -112,7 +112,7 @@ document.body.appendChild(blank);
 lines.push('blank frame fetch Blob: ' + await outcome(blank.contentWindow.fetch(url, {method: 'POST', headers: raw, body: blob(['abc'])})));
 lines.push('after all: ' + await outcome(fetch(url, {method: 'POST', headers: raw, body: 'ok'})));
 return lines.join('\n');
-)";
+)js";
 
 TEST(HostilePage, EveryBodyKindIsAnsweredAndTheProgramKeepsServing) {
   IpcAppOptions options = guarded();
