@@ -134,8 +134,8 @@ TEST(OpenerLinks, TakenLinksAreOpenedByTheDesktopWhenGranted) {
 
 // Orbilo's own table grants nothing: the interceptor still takes the click
 // (its default action is gone), the call is refused, nothing opens, and the
-// refusal stays inside the interceptor. A plain click is the page's own
-// navigation.
+// refusal stays inside the interceptor. An ftp link is left to the page, and
+// a plain click is the page's own navigation.
 TEST(OpenerLinks, UnderOrbilosTableATakenLinkOpensNothing) {
   StubPrograms stubs;
   stubs.add("xdg-open");
@@ -146,6 +146,7 @@ TEST(OpenerLinks, UnderOrbilosTableATakenLinkOpensNothing) {
           std::this_thread::sleep_for(500ms);
           say("unhandled rejections: %s", page.eval("JSON.stringify(window.rejections)").value_or("?").c_str());
           say("direct call: %s", page.invoke("plugin:opener|open_url", "{url: 'https://example.com/x'}").c_str());
+          say("ftp click: %s", click(page, 11).c_str());
           page.eval("window.observeOnly = false; 0");
           say("plain click: %s", click(page, 7).c_str());
           std::this_thread::sleep_for(1s);
@@ -156,6 +157,7 @@ TEST(OpenerLinks, UnderOrbilosTableATakenLinkOpensNothing) {
   EXPECT_EQ(lines(result.out),
             (std::vector<std::string>{"click: prevented", "unhandled rejections: \"[]\"",
                                       "direct call: error \"Command plugin:opener|open_url not allowed by ACL\"",
+                                      "ftp click: not prevented",
                                       "navigation https://example.com/d?case=7", "plain click: not prevented"}))
       << result.err;
   std::this_thread::sleep_for(500ms);
