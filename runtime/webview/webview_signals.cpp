@@ -44,7 +44,8 @@ gboolean NativeWebview::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gch
   std::string failing(uri);
   auto html = hook(failing, error->domain, error->code);
   if (!html || !self->alive()) return FALSE;
-  webkit_web_view_load_alternate_html(view, html->c_str(), failing.c_str(), nullptr);
+  // The page stands at the failed address, so a reload or its retry button goes there again.
+  webkit_web_view_load_alternate_html(view, html->c_str(), failing.c_str(), failing.c_str());
   return TRUE;
 }
 

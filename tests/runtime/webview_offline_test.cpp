@@ -42,12 +42,15 @@ TEST(WebviewOffline, RefusedLoopbackPortShowsTheAlternatePage) {
                     auto webview = handle.webview(0, 0);
                     if (eval_until(webview, "document.title", "\"hors ligne\"")) say("offline page shown");
                     say("url %s", webview.url().value_or("?").c_str());
+                    say("page location %s", eval(webview, "location.href").value_or("?").c_str());
                     (void)handle.request_exit(0);
                   }});
   // Measured: WebKitGTK 2.50 reports a refused connection as G_IO_ERROR_CONNECTION_REFUSED (39).
   EXPECT_TRUE(contains(out, "load failed " + url + " g-io-error-quark 39")) << testing::PrintToString(out);
   EXPECT_TRUE(contains(out, "offline page shown"));
   EXPECT_TRUE(contains(out, "url " + url));  // the failing address stays the page's address
+  // ... for the page itself too, so its retry or a reload goes there again
+  EXPECT_TRUE(contains(out, "page location \"" + url + "\"")) << testing::PrintToString(out);
 }
 
 TEST(WebviewOffline, WithoutHtmlWebKitKeepsItsOwnHandling) {
