@@ -38,7 +38,7 @@ std::vector<uint8_t> read_body(WebKitURISchemeRequest* request) {
     body.resize(offset + kBodyChunk);
     gssize read = g_input_stream_read(stream.get(), body.data() + offset, kBodyChunk, nullptr, nullptr);
     body.resize(offset + static_cast<size_t>(std::max<gssize>(read, 0)));
-    if (read < static_cast<gssize>(kBodyChunk)) break;  // a short read ends the body; so does an error
+    if (read <= 0) break;  // only the end of the stream (or an error) ends the body; a read may come up short
   }
   return body;
 }
