@@ -138,8 +138,12 @@ class PageDriver {
     while (std::chrono::steady_clock::now() < deadline) {
       auto value = eval(slot, 5s);
       if (value && *value != "null" && !value->empty()) {
-        auto decoded = nlohmann::json::parse(*value, nullptr, false);
-        return decoded.is_string() ? decoded.get<std::string>() : *value;
+        // The slot holds the JSON text of the result, and the evaluation
+        // hands that text back as a JSON string: unwrap both layers.
+        auto slot_text = nlohmann::json::parse(*value, nullptr, false);
+        if (!slot_text.is_string()) return *value;
+        auto decoded = nlohmann::json::parse(slot_text.get<std::string>(), nullptr, false);
+        return decoded.is_string() ? decoded.get<std::string>() : slot_text.get<std::string>();
       }
       std::this_thread::sleep_for(10ms);
     }

@@ -19,7 +19,12 @@ TEST(CallbackScript, LiteralOrJsonParseForm) {
   EXPECT_EQ(ipc::callback_script(4294967295u, "\"it's\"").value(), prefix + "4294967295, \"it's\")");
   EXPECT_EQ(ipc::callback_script(1, object_of(10240)).value(), prefix + "1, " + object_of(10240) + ")");
   EXPECT_EQ(ipc::callback_script(1, object_of(10241)).value(), prefix + "1, JSON.parse('" + object_of(10241) + "'))");
-  std::string array = "[" + std::string(10239, '1') + "]";
+  // 5120 ones: 10241 bytes. (One number of 10239 digits would not do: it is
+  // beyond a double, and the JSON reader refuses it.)
+  std::string array = "[1";
+  for (int i = 1; i < 5120; ++i) array += ",1";
+  array += "]";
+  ASSERT_EQ(array.size(), 10241u);
   EXPECT_EQ(ipc::callback_script(1, array).value(), prefix + "1, JSON.parse('" + array + "'))");
   // Only objects and arrays take the JSON.parse form.
   std::string long_string = "\"" + std::string(20000, 'y') + "\"";
@@ -28,6 +33,9 @@ TEST(CallbackScript, LiteralOrJsonParseForm) {
   std::string awkward = "{\"q\":\"it's \\\\ \\\"x\\\"\",\n\"p\":\"" + std::string(10240, 'z') + "\"}";
   std::string escaped = "{\"q\":\"it\\'s \\\\\\\\ \\\\\"x\\\\\"\",\\n\"p\":\"" + std::string(10240, 'z') + "\"}";
   EXPECT_EQ(ipc::callback_script(1, awkward).value(), prefix + "1, JSON.parse('" + escaped + "'))");
+  auto overflow = ipc::callback_script(1, "[" + std::string(400, '9') + "]");
+  ASSERT_FALSE(overflow.has_value());
+  EXPECT_NE(overflow.error().find("number overflow"), std::string::npos) << overflow.error();
   EXPECT_EQ(ipc::callback_script(1, "{").error(),
             "parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; "
             "expected string literal");
@@ -54,6 +62,8 @@ window.postRaw = async (text) => {
 0)";
 
 TEST(FallbackRoad, RepliesByCallbackScriptAndReplyChannel) {
+  IpcAppOptions options;
+  options.granted.push_back("plugin:nope|x");  // past the access check, to the router
   auto result = run_ipc_scenario([](PageDriver& page) {
     page.eval(kHelpers);
     auto call = [&](const char* name, const std::string& message) {
@@ -85,7 +95,7 @@ TEST(FallbackRoad, RepliesByCallbackScriptAndReplyChannel) {
                        "\"payload\":{\"a\":1,\"a\":2},\"options\":{\"customProtocolIpcBlocked\":true},"
                        "\"__VELORO_INVOKE_KEY__\":\"' + KEY + '\"}'); setTimeout(() => resolve('no answer'), 2000)})")
             .c_str());
-  });
+  }, options);
   ASSERT_TRUE(result.exited && result.status == 0) << result.out << result.err;
   for (const char* line : {
            "number: ok 42",
@@ -161,7 +171,8 @@ TEST(FallbackRoad, UnreadableMessagesWriteToThePageConsoleAndGetNoReply) {
        }) {
     EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
   }
-  EXPECT_NE(result.out.find("not JSON: parse error at line 1, column 1: syntax error while parsing value"),
+  EXPECT_NE(result.out.find("not JSON: parse error at line 1, column 2: syntax error while parsing value - invalid "
+                            "literal; last read: 'no'"),
             std::string::npos)
       << result.out;
 }
