@@ -45,6 +45,9 @@ struct WebviewBridge {
   std::function<std::function<void(runtime::SchemeRequest)>(const AppHandle&, const std::string& webview_label)>
       ipc_messages;
   std::string zoom_hotkeys_script;
+  // Injected first, into every frame of every webview, whatever `scripts`
+  // holds: requests that would crash the engine never leave a page.
+  std::string body_guard_script;
 };
 
 // HTML shown in place of a main-frame page that could not be reached, or

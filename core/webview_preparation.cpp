@@ -87,6 +87,11 @@ Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::Wind
   if (bridge.scripts) {
     attributes.scripts = bridge.scripts(app, WebviewScriptOptions{label, window_label, config.use_https_scheme});
   }
+  // Ahead of every other script, in every frame: no page or plugin script runs
+  // before it, and a frame cannot escape it.
+  if (!bridge.body_guard_script.empty()) {
+    attributes.scripts.insert(attributes.scripts.begin(), runtime::InitScript{bridge.body_guard_script, false});
+  }
 
   for (const auto& [scheme, protocol] : manager.uri_scheme_protocols()) {
     attributes.schemes[scheme] = [app, protocol](const std::string& id, runtime::SchemeRequest request,

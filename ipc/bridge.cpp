@@ -3,6 +3,7 @@
 #include "ipc/channels/channel_state.hpp"
 #include "ipc/page_scripts.hpp"
 #include "ipc/transport/transport.hpp"
+#include "veloro_ipc_scripts.hpp"
 
 namespace veloro::ipc {
 
@@ -12,6 +13,7 @@ WebviewBridge webview_bridge() {
   bridge.ipc_scheme = ipc_scheme_handler;
   bridge.ipc_messages = ipc_message_handler;
   bridge.zoom_hotkeys_script = zoom_hotkeys_script();
+  bridge.body_guard_script = std::string(scripts::ipc_body_guard);
   return bridge;
 }
 

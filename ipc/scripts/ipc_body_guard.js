@@ -150,6 +150,19 @@
       })
     }
 
+    // A beacon is sent at once and cannot wait for a Blob to be read: one
+    // whose body refers to a Blob (or any FormData) is refused.
+    const beaconOwner = scope.Navigator && scope.Navigator.prototype
+    const originalBeacon = beaconOwner && beaconOwner.sendBeacon
+    if (typeof originalBeacon === 'function') {
+      guarded(beaconOwner, 'sendBeacon', function sendBeacon(url, data) {
+        if (arguments.length > 0 && isCustomScheme(url) && !isPlainBody(data) && typeof data === 'object') {
+          throw new TypeError('this body cannot be sent to a custom scheme by a beacon')
+        }
+        return apply(originalBeacon, this, arguments)
+      })
+    }
+
     // A form that posts files to a custom scheme is not sent: a navigation
     // body cannot be rewritten from here.
     const Form = scope.HTMLFormElement

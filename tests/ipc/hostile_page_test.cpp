@@ -10,11 +10,9 @@
 namespace veloro::test {
 namespace {
 
-// The body guard in every frame, as the bridge injects it.
-IpcAppOptions guarded(IpcAppOptions options = {}) {
-  options.body_guard = true;
-  return options;
-}
+// The options of a page with no more than what the bridge itself injects
+// (the body guard in every frame among it): nothing here adds a guard.
+IpcAppOptions guarded(IpcAppOptions options = {}) { return options; }
 
 // Sends one body of each kind; each line reads "<kind>: <outcome>".
 const char* kBodyKinds = R"js(
@@ -163,6 +161,37 @@ TEST(HostilePage, EveryBodyKindIsAnsweredAndTheProgramKeepsServing) {
   EXPECT_NE(result.out.find("FormData of strings: 200 ok "), std::string::npos) << result.out;
 }
 
+// A page whose table grants it nothing (as the remote client's) gets the guard
+// all the same, in its frames too: the bridge injects it, no grant or plugin does.
+TEST(HostilePage, APageThatIsGrantedNothingIsGuardedInEveryFrame) {
+  IpcAppOptions options;
+  options.granted = {};
+  options.page_body = "<body><iframe src='vtest://localhost/frame'></iframe></body>";
+  options.extra_pages["/frame"] = "<!doctype html><p>frame</p>";
+  auto result = run_ipc_scenario(
+      [](PageDriver& page) {
+        say("%s", page.run_async(R"(
+          const frame = document.querySelector('iframe');
+          if (frame.contentDocument.readyState !== 'complete') await new Promise(r => frame.onload = r);
+          const url = 'ipc://localhost/' + encodeURIComponent('plugin:probe|echo');
+          const send = async (scope) => {
+            const r = await scope.fetch(url, {method: 'POST', headers: ipcHeaders({'Content-Type': 'application/octet-stream'}),
+                                              body: new scope.Blob(['abc'])});
+            return r.status + ' ' + r.headers.get('veloro-response');
+          };
+          return ['guard: ' + [window.__VELORO_BODY_GUARD__, frame.contentWindow.__VELORO_BODY_GUARD__].join(' '),
+                  'page Blob: ' + await send(window), 'frame Blob: ' + await send(frame.contentWindow)].join('\n');
+        )")
+                     .c_str());
+      },
+      options);
+  ASSERT_TRUE(result.exited && result.status == 0) << result.out << result.err;
+  EXPECT_TRUE(has_line(result, "guard: true true")) << result.out;
+  // Refused by the table, and answered.
+  EXPECT_TRUE(has_line(result, "page Blob: 200 error")) << result.out;
+  EXPECT_TRUE(has_line(result, "frame Blob: 200 error")) << result.out;
+}
+
 TEST(HostilePage, MalformedHeadersJsonAndHugeBodiesGetTheirAnswers) {
   auto result = run_ipc_scenario(
       [](PageDriver& page) {
@@ -216,7 +245,10 @@ TEST(HostilePage, MalformedHeadersJsonAndHugeBodiesGetTheirAnswers) {
   EXPECT_NE(result.out.find("NUL in JSON: 500|null|text/plain|parse error"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("long command: 200|error|application/json|\"Command xxxx"), std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("huge bad JSON: 500|null|text/plain|parse error"), std::string::npos) << result.out;
+  // The reader stops at the sixteen million digits, before the missing brace:
+  // its message is about the number.
+  EXPECT_NE(result.out.find("huge bad JSON: 500|null|text/plain|number overflow parsing '111"), std::string::npos)
+      << result.out;
 }
 
 TEST(HostilePage, BurstOfTenThousandCallsWithMalformedOnes) {

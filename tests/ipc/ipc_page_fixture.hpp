@@ -202,8 +202,6 @@ struct IpcAppOptions {
   // Extra HTML after the title.
   std::string page_body;
   std::map<std::string, std::string> extra_pages;  // path -> HTML
-  // The body guard as a page script of every frame.
-  bool body_guard = false;
 };
 
 // Builds and runs the application; `driver` runs on its own thread once the
@@ -226,9 +224,6 @@ struct IpcAppOptions {
       });
   builder.plugin(PluginBuilder("probe").invoke_handler(probe_commands().handler()).build());
   if (options.invoke_handler) builder.invoke_handler(options.invoke_handler);
-  if (options.body_guard) {
-    builder.plugin(PluginBuilder("guard").js_init_script(std::string(scripts::ipc_body_guard), false).build());
-  }
   auto window = window_config("main");
   window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "vtest://localhost/"};
   Context context = make_context({window});
