@@ -60,9 +60,14 @@ std::pair<std::string, json> page_event(const WindowEvent& event) {
       event);
 }
 
-bool is_drag_event(const WindowEvent& event) {
+// Events a window hosting a single webview addresses to its label as a whole.
+// The close request is one of them: a page listening on its WebviewWindow
+// target holds the close back, so it must also hear the request, or the
+// window could never be closed.
+bool is_addressed_by_label(const WindowEvent& event) {
   return std::holds_alternative<window_event::DragEnter>(event) || std::holds_alternative<window_event::DragOver>(event) ||
-         std::holds_alternative<window_event::DragDrop>(event) || std::holds_alternative<window_event::DragLeave>(event);
+         std::holds_alternative<window_event::DragDrop>(event) || std::holds_alternative<window_event::DragLeave>(event) ||
+         std::holds_alternative<window_event::CloseRequested>(event);
 }
 
 }  // namespace
@@ -80,7 +85,7 @@ void on_window_event(const Window& window, const WindowEvent& event) {
   }
 
   auto [name, payload] = page_event(event);
-  EventTarget target = window.is_webview_window() && is_drag_event(event) ? EventTarget::any_label(window.label())
+  EventTarget target = window.is_webview_window() && is_addressed_by_label(event) ? EventTarget::any_label(window.label())
                                                                           : EventTarget::window(window.label());
   (void)manager.listeners().emit_to_json(target, name, payload);
 }

@@ -165,21 +165,14 @@ TEST(CloseRequest, APageListeningOnItsOwnWindowHoldsTheCloseBackAndHearsIt) {
   const Case cases[] = {
       {"no listener", "", false, nullptr},
       {"Window main", "{kind: 'Window', label: 'main'}", true, kHeardTheRequest},
-      // Held back, but see WebviewWindowListenerHearsTheRequest below.
-      {"WebviewWindow main", "{kind: 'WebviewWindow', label: 'main'}", true, nullptr},
+      // A window with one webview addresses the request to its label, so a
+      // WebviewWindow listener, which holds it back, hears it too.
+      {"WebviewWindow main", "{kind: 'WebviewWindow', label: 'main'}", true, kHeardTheRequest},
       // Listeners on another label, or of another kind, do not hold it back.
       {"Window other", "{kind: 'Window', label: 'other'}", false, nullptr},
       {"AnyLabel main", "{kind: 'AnyLabel', label: 'main'}", false, nullptr},
   };
   for (const auto& c : cases) check_close(c);
-}
-
-// A WebviewWindow listener holds the close back, but the request is emitted
-// to the Window target, which a WebviewWindow listener does not match: the
-// page is never told, and the user's close does nothing at all. Enable once
-// the close request reaches such listeners.
-TEST(CloseRequest, DISABLED_WebviewWindowListenerHearsTheRequest) {
-  check_close({"WebviewWindow main", "{kind: 'WebviewWindow', label: 'main'}", true, kHeardTheRequest});
 }
 
 }  // namespace
