@@ -33,6 +33,8 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
+#include "runtime/private_display.hpp"
+
 using namespace std::chrono_literals;
 using nlohmann::json;
 
@@ -117,6 +119,10 @@ struct BridgeSetup {
   std::string page = "<title>bridge</title>";
   IpcAnswer answer = echo;
   bool zoom_hotkeys = false;
+  // Input tests run on an X server of their own: on the shared display the
+  // window of a test running alongside may lie under the pointer and take
+  // the keys and clicks.
+  bool own_display = false;
   std::function<void(BuiltinParts&)> adjust_parts;
   std::function<void(Driver&)> drive;
 };
@@ -276,7 +282,18 @@ class Driver {
 using Report = std::map<std::string, std::string>;
 
 Report run(BridgeSetup setup) {
-  auto result = run_scenario([&] { run_bridge(setup); }, 90s);
+  std::optional<PrivateDisplay> display;
+  if (setup.own_display) {
+    display.emplace();
+    EXPECT_TRUE(display->ready()) << display->error();
+    if (!display->ready()) return {};
+  }
+  auto result = run_scenario(
+      [&] {
+        if (display) ::setenv("DISPLAY", display->name().c_str(), 1);
+        run_bridge(setup);
+      },
+      90s);
   EXPECT_FALSE(result.timed_out) << result.out << result.err;
   EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
   Report report;
@@ -814,6 +831,7 @@ std::vector<std::string> zoom_payloads(const Driver& d) {
 TEST(PageBridge, ZoomHotkeysStepByAFifthWithinTheirBoundsAndSendEachLevel) {
   BridgeSetup setup;
   setup.zoom_hotkeys = true;
+  setup.own_display = true;
   setup.drive = [](Driver& d) {
     size_t sent = 0;
     auto step = [&](guint keyval, GdkModifierType modifiers, bool expect_call) {
@@ -970,6 +988,7 @@ TEST(PageBridge, DragRegionsDecideFromTheTargetOutwards) {
 TEST(PageBridge, RealClicksOnADragRegionStartADragAndADoubleClickToggles) {
   BridgeSetup setup;
   setup.page = kDragPage;
+  setup.own_display = true;
   setup.drive = [](Driver& d) {
     auto click = [&](const char* id) {
       json rect = json::parse(d.eval(std::string("(() => { const r = document.getElementById('") + id +
