@@ -31,6 +31,21 @@ std::string window_title(Display* display, Window window) {
   }
   return title;
 }
+long window_pid(Display* display, Window window) {
+  Atom net_wm_pid = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(display, window, net_wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    if (count == 1 && format == 32) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
 }  // namespace
 
 X11Client::X11Client() { display_ = XOpenDisplay(nullptr); }
@@ -53,6 +68,7 @@ std::vector<X11Window> X11Client::top_level_windows() {
     window.title = window_title(display, children[i]);
     if (window.title.empty()) continue;
     window.viewable = attributes.map_state == IsViewable;
+    window.pid = window_pid(display, children[i]);
     Window child;
     XTranslateCoordinates(display, children[i], root, 0, 0, &window.x, &window.y, &child);
     window.width = static_cast<unsigned>(attributes.width);
@@ -72,6 +88,13 @@ std::vector<X11Window> X11Client::top_level_windows() {
 std::optional<X11Window> X11Client::find(const std::string& title) {
   for (auto& window : top_level_windows()) {
     if (window.title == title && window.viewable) return window;
+  }
+  return std::nullopt;
+}
+
+std::optional<X11Window> X11Client::find(const std::string& title, long pid) {
+  for (auto& window : top_level_windows()) {
+    if (window.title == title && window.viewable && window.pid == pid) return window;
   }
   return std::nullopt;
 }

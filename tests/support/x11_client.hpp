@@ -15,6 +15,7 @@ struct X11Window {
   unsigned width = 0, height = 0;
   int min_width = 0, min_height = 0;  // from WM_NORMAL_HINTS, 0 when absent
   bool viewable = false;
+  long pid = 0;  // _NET_WM_PID, 0 when absent
 };
 
 class X11Client {
@@ -26,6 +27,9 @@ class X11Client {
   // Viewable top-level windows (children of the root with a title), in stacking order.
   std::vector<X11Window> top_level_windows();
   std::optional<X11Window> find(const std::string& title);
+  // The same, for a window of process `pid` only: tests running alongside
+  // may show windows with the same title.
+  std::optional<X11Window> find(const std::string& title, long pid);
   // Sends the WM_DELETE_WINDOW client message, as a window manager's close button does.
   void request_close(unsigned long window);
   int screen_width() const;
