@@ -35,15 +35,7 @@ window.listenForClose = (target) => {
 [[noreturn]] void run_close_app(std::string target) {
   std::string title = "close request " + std::to_string(::getpid());
   AppBuilder builder = app_builder();
-  builder.register_uri_scheme_protocol(
-      "vtest", [](const AppHandle&, const std::string&, runtime::SchemeRequest, runtime::SchemeResponder responder) {
-        runtime::SchemeResponse response;
-        response.status = 200;
-        response.headers = {{"Content-Type", "text/html"}};
-        std::string html = kClosePage;
-        response.body.assign(html.begin(), html.end());
-        responder.respond(std::move(response));
-      });
+  builder.register_uri_scheme_protocol("vtest", fixed_page(kClosePage));
   auto window = window_config("main", title);
   window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "vtest://localhost/"};
   Context context = make_context({window});
@@ -70,12 +62,7 @@ window.listenForClose = (target) => {
         std::_Exit(3);
       }
       Page page(handle.runtime().webview(webview->window_id(), webview->id()));
-      bool loaded = false;
-      for (int i = 0; i < 1000 && !loaded; ++i) {
-        loaded = page.eval("document.title", 2s).value_or("") == "\"close page\"";
-        if (!loaded) std::this_thread::sleep_for(20ms);
-      }
-      if (!loaded) {
+      if (!wait_for_title(page, "close page")) {
         say("page never loaded");
         std::_Exit(4);
       }

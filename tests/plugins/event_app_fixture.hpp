@@ -56,15 +56,7 @@ inline std::vector<std::string> string_list(const std::string& json_text) {
 [[noreturn]] inline void run_event_app(std::vector<std::string> labels,
                                        std::function<void(const AppHandle&, std::map<std::string, Page>&)> driver) {
   AppBuilder builder = app_builder();
-  builder.register_uri_scheme_protocol(
-      "vtest", [](const AppHandle&, const std::string&, runtime::SchemeRequest, runtime::SchemeResponder responder) {
-        runtime::SchemeResponse response;
-        response.status = 200;
-        response.headers = {{"Content-Type", "text/html"}};
-        std::string html = kEventPage;
-        response.body.assign(html.begin(), html.end());
-        responder.respond(std::move(response));
-      });
+  builder.register_uri_scheme_protocol("vtest", fixed_page(kEventPage));
   std::vector<config::WindowConfig> windows;
   for (const auto& label : labels) {
     auto window = window_config(label);
@@ -94,12 +86,7 @@ inline std::vector<std::string> string_list(const std::string& json_text) {
           std::_Exit(3);
         }
         Page page(handle.runtime().webview(webview->window_id(), webview->id()));
-        bool ready = false;
-        for (int i = 0; i < 1000 && !ready; ++i) {
-          ready = page.eval("document.title", 2s).value_or("") == "\"event page\"";
-          if (!ready) std::this_thread::sleep_for(20ms);
-        }
-        if (!ready) {
+        if (!wait_for_title(page, "event page")) {
           say("page %s never loaded", label.c_str());
           std::_Exit(4);
         }

@@ -91,6 +91,28 @@ class Page {
   runtime::WebviewDispatcher webview_;
 };
 
+// A scheme handler that answers every request with `html`.
+inline UriSchemeProtocol fixed_page(std::string html) {
+  return [html = std::move(html)](const AppHandle&, const std::string&, runtime::SchemeRequest,
+                                  runtime::SchemeResponder responder) {
+    runtime::SchemeResponse response;
+    response.status = 200;
+    response.headers = {{"Content-Type", "text/html"}};
+    response.body.assign(html.begin(), html.end());
+    responder.respond(std::move(response));
+  };
+}
+
+// Whether the page's title became `title` within about twenty seconds.
+inline bool wait_for_title(const Page& page, const std::string& title) {
+  std::string expected = js_string(title);
+  for (int i = 0; i < 1000; ++i) {
+    if (page.eval("document.title", 2s).value_or("") == expected) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
 struct OpenerApp {
   AclData acl;           // what the page may call
   std::string stub_bin;  // put first on PATH
@@ -114,15 +136,7 @@ struct OpenerApp {
 
   AppBuilder builder = app_builder();
   builder.plugin(plugins::opener_plugin());
-  builder.register_uri_scheme_protocol(
-      "vtest", [html = setup.page_html](const AppHandle&, const std::string&, runtime::SchemeRequest,
-                                        runtime::SchemeResponder responder) {
-        runtime::SchemeResponse response;
-        response.status = 200;
-        response.headers = {{"Content-Type", "text/html"}};
-        response.body.assign(html.begin(), html.end());
-        responder.respond(std::move(response));
-      });
+  builder.register_uri_scheme_protocol("vtest", fixed_page(setup.page_html));
   // Navigations away from the test page are reported and blocked.
   builder.plugin(PluginBuilder("navigation_watch")
                      .on_navigation([](const Webview&, std::string_view url) {
@@ -155,12 +169,7 @@ struct OpenerApp {
         std::_Exit(3);
       }
       Page page(handle.runtime().webview(webview->window_id(), webview->id()));
-      bool ready = false;
-      for (int i = 0; i < 1000 && !ready; ++i) {
-        ready = page.eval("document.title", 2s).value_or("") == "\"opener page\"";
-        if (!ready) std::this_thread::sleep_for(20ms);
-      }
-      if (!ready) {
+      if (!wait_for_title(page, "opener page")) {
         say("page never loaded");
         std::_Exit(4);
       }
