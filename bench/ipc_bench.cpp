@@ -1,8 +1,11 @@
 // Page-call costs of the bridge against the bare web engine, measured in one
 // run of one program with the same page: a bare custom scheme handler that
-// echoes, a bare script-message handler that answers with one evaluated
-// script, and bare evaluated scripts for channel messages. Prints each
-// figure and its ratio to the bare one. Needs a display (run under xvfb-run).
+// echoes, bare script-message handlers that answer with one evaluated script,
+// and bare evaluated scripts for channel messages. Prints each figure and its
+// ratio to the bare one. Sequential small calls alternate blocks of Veloro
+// and bare calls and compare the medians of the blocks, so that a slow spell
+// of the machine falls on both. Needs a display (run under xvfb-run).
+// Usage: ipc_bench [part of a case name]
 #include <cstdarg>
 #include <cstdio>
 #include <future>
@@ -81,7 +84,12 @@ ipc::CommandTable bench_commands() {
   return table;
 }
 
-// The bare script-message handler: "BARE:<id>" is answered with one script.
+// Two bare script-message handlers, each answering with one evaluated script:
+// "MIN:<id>" is the least a reply can be, a call of a page function with the
+// id; "BARE:<message>" carries the page's own call message, read as any
+// handler of it must (parse, take the callback id and the payload) and
+// answered with the same reply script the bridge uses, with no checks,
+// access control or routing.
 BuiltinParts parts_with_bare_messages() {
   BuiltinParts parts = builtin_parts();
   auto real = parts.bridge.ipc_messages;
@@ -89,8 +97,17 @@ BuiltinParts parts_with_bare_messages() {
     auto handler = real(app, label);
     return [handler, app, label](runtime::SchemeRequest message) {
       std::string text = text_of(message.body);
+      if (text.starts_with("MIN:")) {
+        if (auto webview = app.manager().get_webview(label)) (void)webview->eval("window.__bare(" + text.substr(4) + ")");
+        return;
+      }
       if (text.starts_with("BARE:")) {
-        if (auto webview = app.manager().get_webview(label)) (void)webview->eval("window.__bare(" + text.substr(5) + ")");
+        auto call = nlohmann::json::parse(text.begin() + 5, text.end(), nullptr, false);
+        if (call.is_discarded()) return;
+        if (auto webview = app.manager().get_webview(label)) {
+          (void)webview->eval("window.__VELORO_INTERNALS__.runCallback(" + call["callback"].dump() + ", " +
+                              call["payload"].dump() + ")");
+        }
         return;
       }
       handler(std::move(message));
@@ -113,15 +130,29 @@ window.inFlight = async (n, width, one) => {
 window.veloroCall = (i) => fetch(ipcUrl('plugin:bench|echo'), {method: 'POST', headers: H(), body: '{"i":' + i + '}'}).then(r => r.json());
 window.bareCall = (i) => fetch('bare://localhost/echo', {method: 'POST', headers: H(), body: '{"i":' + i + '}'}).then(r => r.json());
 window.invokeCall = (i) => window.__VELORO_INTERNALS__.invoke('plugin:bench|echo', {i});
-window.fallbackCall = (i) => new Promise((resolve) => {
-  const I = window.__VELORO_INTERNALS__;
-  const ok = I.transformCallback(resolve, true);
-  window.ipc.postMessage(JSON.stringify({cmd: 'plugin:bench|echo', callback: ok, error: 0, payload: {i},
+// The same call message, for Veloro or (with the "BARE:" prefix) the bare handler.
+window.messageCall = (prefix, i) => new Promise((resolve) => {
+  const ok = window.__VELORO_INTERNALS__.transformCallback(resolve, true);
+  window.ipc.postMessage(prefix + JSON.stringify({cmd: 'plugin:bench|echo', callback: ok, error: 0, payload: {i},
     options: {customProtocolIpcBlocked: true}, __VELORO_INVOKE_KEY__: KEY}));
 });
+window.fallbackCall = (i) => messageCall('', i);
+window.bareFallbackCall = (i) => messageCall('BARE:', i);
+window.median = (xs) => { const s = xs.slice().sort((a, b) => a - b); return s[s.length >> 1]; };
+// Blocks of each side in turn, so that both meet the same machine; the medians of the blocks.
+window.compare = async (n, a, b) => {
+  const blocks = 10, ta = [], tb = [];
+  for (let k = 0; k < blocks; k++) { ta.push(await time(n / blocks, a)); tb.push(await time(n / blocks, b)); }
+  return [median(ta), median(tb)];
+};
 window.bareWaiting = new Map();
+window.bareNext = 1;
 window.__bare = (id) => { const r = bareWaiting.get(id); bareWaiting.delete(id); r(id); };
-window.bareFallbackCall = (i) => new Promise((resolve) => { bareWaiting.set(i, resolve); window.ipc.postMessage('BARE:' + i); });
+window.minimalMessageCall = () => new Promise((resolve) => {
+  const id = bareNext++;
+  bareWaiting.set(id, resolve);
+  window.ipc.postMessage('MIN:' + id);
+});
 0)";
 
 class Page {
@@ -139,26 +170,36 @@ class Page {
     return future.get();
   }
 
-  // The number an async page expression yields.
-  double measure(const std::string& expression) const {
+  // The value an async page expression yields, as JSON.
+  nlohmann::json outcome(const std::string& expression) const {
     static int counter = 0;
     std::string slot = "window.__m" + std::to_string(counter++);
     eval(slot + " = null; (async () => " + expression + ")().then(v => " + slot + " = v, e => " + slot +
          " = -1); 0");
     for (int i = 0; i < 12000; ++i) {
       auto value = eval(slot);
-      if (value && *value != "null" && !value->empty()) return std::stod(*value);
+      if (value && *value != "null" && !value->empty()) return nlohmann::json::parse(*value, nullptr, false);
       std::this_thread::sleep_for(10ms);
     }
     return -1;
+  }
+
+  double measure(const std::string& expression) const {
+    auto value = outcome(expression);
+    return value.is_number() ? value.get<double>() : -1;
   }
 
  private:
   runtime::WebviewDispatcher webview_;
 };
 
+// When given, only the cases whose name holds this text run (for profiling one).
+std::string g_only;
+
+bool wanted(const char* name) { return g_only.empty() || std::string(name).find(g_only) != std::string::npos; }
+
 void report(const char* name, double veloro, double bare, const char* unit) {
-  say("%-44s veloro %10.1f %s   bare %10.1f %s   ratio %.2f", name, veloro, unit, bare, unit, veloro / bare);
+  say("%-46s veloro %10.1f %s   bare %10.1f %s   ratio %.2f", name, veloro, unit, bare, unit, veloro / bare);
 }
 
 void run_bench(const AppHandle& app) {
@@ -176,34 +217,52 @@ void run_bench(const AppHandle& app) {
   page.measure("time(300, veloroCall)");
   page.measure("time(300, bareCall)");
 
-  const int n = 2000;
-  for (int round = 0; round < 2; ++round) {
+  const std::string n = "2000";
+  const std::string n4 = "8000";
+  auto big_up = [](const std::string& url) {
+    return "(async () => { const b = new Uint8Array(" + std::to_string(kBig) +
+           "); const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch(" + url +
+           ", {method: 'POST', headers: H({'Content-Type': 'application/octet-stream'}), body: b}).then(r => r.json());"
+           " return (performance.now() - t0) / 5; })()";
+  };
+  auto big_down = [](const std::string& url) {
+    return "(async () => { const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch(" + url +
+           ", {method: 'POST', headers: H(), body: '{}'}).then(r => r.arrayBuffer()); return (performance.now() - t0) / 5; })()";
+  };
+  // A case with no bare expression has one that yields both figures.
+  struct Case {
+    const char* name;
+    const char* unit;
+    std::string veloro;
+    std::string bare;
+  };
+  auto paired = [&](const char* veloro, const char* bare) {
+    return "compare(" + n + ", " + veloro + ", " + bare + ")";
+  };
+  const std::vector<Case> cases = {
+      {"main road, small call, sequential (us/call)", "us", paired("veloroCall", "bareCall"), ""},
+      {"main road, small call, 64 in flight (us/call)", "us", "inFlight(" + n4 + ", 64, veloroCall)",
+       "inFlight(" + n4 + ", 64, bareCall)"},
+      {"bridge invoke, sequential (us/call)", "us", paired("invokeCall", "bareCall"), ""},
+      {"10 MiB raw page->native (ms)", "ms", big_up("ipcUrl('plugin:bench|size')"), big_up("'bare://localhost/size'")},
+      {"10 MiB raw native->page (ms)", "ms", big_down("ipcUrl('plugin:bench|big')"), big_down("'bare://localhost/big'")},
+      {"fallback road, sequential (us/call)", "us", paired("fallbackCall", "bareFallbackCall"), ""},
+      {"fallback road vs least reply (us/call)", "us", paired("fallbackCall", "minimalMessageCall"), ""},
+  };
+  const char* channel_case = "10,000 channel messages to one page (ms)";
+
+  for (int round = 0; round < (g_only.empty() ? 2 : 4); ++round) {
     say("-- round %d", round + 1);
-    report("main road, small call, sequential (us/call)", page.measure("time(" + std::to_string(n) + ", veloroCall)"),
-           page.measure("time(" + std::to_string(n) + ", bareCall)"), "us");
-    report("main road, small call, 64 in flight (us/call)",
-           page.measure("inFlight(" + std::to_string(4 * n) + ", 64, veloroCall)"),
-           page.measure("inFlight(" + std::to_string(4 * n) + ", 64, bareCall)"), "us");
-    report("bridge invoke, sequential (us/call)", page.measure("time(" + std::to_string(n) + ", invokeCall)"),
-           page.measure("time(" + std::to_string(n) + ", bareCall)"), "us");
-    report("10 MiB raw page->native (ms)",
-           page.measure("(async () => { const b = new Uint8Array(" + std::to_string(kBig) +
-                        "); const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch(ipcUrl('plugin:bench|size'),"
-                        " {method: 'POST', headers: H({'Content-Type': 'application/octet-stream'}), body: b}).then(r => r.json());"
-                        " return (performance.now() - t0) / 5; })()"),
-           page.measure("(async () => { const b = new Uint8Array(" + std::to_string(kBig) +
-                        "); const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch('bare://localhost/size',"
-                        " {method: 'POST', headers: H({'Content-Type': 'application/octet-stream'}), body: b}).then(r => r.json());"
-                        " return (performance.now() - t0) / 5; })()"),
-           "ms");
-    report("10 MiB raw native->page (ms)",
-           page.measure("(async () => { const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch(ipcUrl('plugin:bench|big'),"
-                        " {method: 'POST', headers: H(), body: '{}'}).then(r => r.arrayBuffer()); return (performance.now() - t0) / 5; })()"),
-           page.measure("(async () => { const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch('bare://localhost/big',"
-                        " {method: 'POST', headers: H(), body: '{}'}).then(r => r.arrayBuffer()); return (performance.now() - t0) / 5; })()"),
-           "ms");
-    report("fallback road, sequential (us/call)", page.measure("time(" + std::to_string(n) + ", fallbackCall)"),
-           page.measure("time(" + std::to_string(n) + ", bareFallbackCall)"), "us");
+    for (const Case& one : cases) {
+      if (!wanted(one.name)) continue;
+      if (!one.bare.empty()) {
+        report(one.name, page.measure(one.veloro), page.measure(one.bare), one.unit);
+        continue;
+      }
+      auto both = page.outcome(one.veloro);
+      if (both.is_array() && both.size() == 2) report(one.name, both[0].get<double>(), both[1].get<double>(), one.unit);
+    }
+    if (!wanted(channel_case)) continue;
     double channel = page.measure(
         "new Promise(resolve => { const I = window.__VELORO_INTERNALS__; let got = 0; const t0 = performance.now();"
         " const id = I.transformCallback(() => { if (++got === 10000) resolve(performance.now() - t0); });"
@@ -215,7 +274,11 @@ void run_bench(const AppHandle& app) {
     for (int i = 0; i < 10000; ++i) (void)webview->eval("window.__bareCb({i: " + std::to_string(i) + "})");
     double bare_channel = page.measure(
         "new Promise(r => { const poll = () => window.__bareDone !== null ? r(window.__bareDone) : setTimeout(poll, 5); poll(); })");
-    report("10,000 channel messages to one page (ms)", channel, bare_channel, "ms");
+    report(channel_case, channel, bare_channel, "ms");
+  }
+  if (!g_only.empty()) {
+    (void)app.request_exit(0);
+    return;
   }
   say("-- per-call cost as calls accumulate (us/call, 10 blocks of 1000)");
   std::string blocks;
@@ -230,7 +293,8 @@ void run_bench(const AppHandle& app) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) g_only = argv[1];
   AppBuilder builder = AppBuilder::create(parts_with_bare_messages());
   builder.register_uri_scheme_protocol("bare", bare_scheme);
   builder.plugin(PluginBuilder("bench").invoke_handler(bench_commands().handler()).build());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "core/config/json_reader.hpp"
@@ -16,44 +15,56 @@ namespace {
 namespace reader = config::json;
 using Json = nlohmann::json;
 
-// Watches the parse for keys given twice in the message object and in its
-// "options" object; the payload may repeat keys (the last one wins).
-class DuplicateWatch {
+// nlohmann's DOM reader, watching for keys given twice in the message object
+// and in its "options" object; the payload may repeat keys (the last one
+// wins). The events are nlohmann's SAX interface, called statically, so the
+// base's members are hidden rather than overridden.
+class DuplicateRefusingReader : public nlohmann::detail::json_sax_dom_parser<Json> {
+  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
  public:
-  bool operator()(int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start: {
-        bool object = event == Json::parse_event_t::object_start;
-        bool watched = object && (frames_.empty() || (frames_.size() == 1 && frames_[0].last_key == "options"));
-        frames_.push_back({object, watched, {}, {}});
-        break;
-      }
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        if (!frames_.empty()) frames_.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!frames_.empty() && parsed.is_string()) {
-          Frame& frame = frames_.back();
-          frame.last_key = parsed.get<std::string>();
-          if (frame.watched && !duplicate_ && !frame.keys.insert(frame.last_key).second) duplicate_ = frame.last_key;
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
+  explicit DuplicateRefusingReader(Json& root) : Base(root) {}
+
+  bool start_object(std::size_t size) {
+    // Watched: the message itself, and an object right under its "options".
+    bool watched = depth_ == 0 || (depth_ == 1 && options_next_);
+    ++depth_;
+    if (watched) frames_.push_back({depth_, {}});
+    return Base::start_object(size);
   }
+  bool end_object() {
+    if (!frames_.empty() && frames_.back().depth == depth_) frames_.pop_back();
+    --depth_;
+    return Base::end_object();
+  }
+  bool start_array(std::size_t size) {
+    ++depth_;
+    options_next_ = false;
+    return Base::start_array(size);
+  }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+  bool key(Json::string_t& name) {
+    if (depth_ == 1) options_next_ = name == "options";
+    if (!frames_.empty() && frames_.back().depth == depth_ && !duplicate_) {
+      auto& keys = frames_.back().keys;
+      if (std::find(keys.begin(), keys.end(), name) != keys.end()) duplicate_ = name;
+      else keys.push_back(name);
+    }
+    return Base::key(name);
+  }
+
   const std::optional<std::string>& duplicate() const { return duplicate_; }
 
  private:
   struct Frame {
-    bool object;
-    bool watched;
-    std::string last_key;
-    std::set<std::string> keys;
+    size_t depth;
+    std::vector<std::string> keys;  // a handful: a linear search beats a set
   };
+  size_t depth_ = 0;
+  bool options_next_ = false;
   std::vector<Frame> frames_;
   std::optional<std::string> duplicate_;
 };
@@ -101,11 +112,10 @@ bool is_valid_header_value(std::string_view value) {
 }
 
 std::expected<FallbackMessage, std::string> parse_fallback_message(std::string_view text, std::string page_url) {
-  DuplicateWatch watch;
-  auto parsed = parse_page_json(text, std::ref(watch));
-  if (!parsed) return std::unexpected(parsed.error());
-  if (watch.duplicate()) return std::unexpected(reader::duplicate_field(*watch.duplicate()));
-  Json& root = *parsed;
+  Json root;
+  DuplicateRefusingReader watching(root);
+  if (auto parsed = parse_page_json_with(text, watching); !parsed) return std::unexpected(parsed.error());
+  if (watching.duplicate()) return std::unexpected(reader::duplicate_field(*watching.duplicate()));
   if (!root.is_object()) return std::unexpected(reader::invalid_type(root, "struct Message"));
 
   FallbackMessage message;

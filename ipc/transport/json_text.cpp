@@ -23,18 +23,20 @@ bool nests_deeper_than(std::string_view text, size_t limit) {
   return false;
 }
 
-std::expected<nlohmann::json, std::string> parse_page_json(std::string_view text,
-                                                           const nlohmann::json::parser_callback_t& callback) {
+std::string page_json_error_message(const nlohmann::json::exception& error) {
+  std::string message = error.what();
+  if (auto tag_end = message.find("] "); message.starts_with("[json.exception.") && tag_end != std::string::npos) {
+    message.erase(0, tag_end + 2);
+  }
+  return message;
+}
+
+std::expected<nlohmann::json, std::string> parse_page_json(std::string_view text) {
   if (nests_deeper_than(text, kJsonDepthLimit)) return std::unexpected("recursion limit exceeded");
   try {
-    return nlohmann::json::parse(text.begin(), text.end(), callback);
+    return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& error) {
-    // Drop nlohmann's "[json.exception.parse_error.101] " tag.
-    std::string message = error.what();
-    if (auto tag_end = message.find("] "); message.starts_with("[json.exception.") && tag_end != std::string::npos) {
-      message.erase(0, tag_end + 2);
-    }
-    return std::unexpected(std::move(message));
+    return std::unexpected(page_json_error_message(error));
   }
 }
 

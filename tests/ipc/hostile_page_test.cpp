@@ -172,7 +172,10 @@ TEST(HostilePage, APageThatIsGrantedNothingIsGuardedInEveryFrame) {
       [](PageDriver& page) {
         say("%s", page.run_async(R"(
           const frame = document.querySelector('iframe');
-          if (frame.contentDocument.readyState !== 'complete') await new Promise(r => frame.onload = r);
+          // The frame first holds an empty document of its own, already complete.
+          const loaded = () => frame.contentWindow.location.href === 'vtest://localhost/frame' &&
+                               frame.contentDocument.readyState === 'complete';
+          while (!loaded()) await new Promise(r => setTimeout(r, 10));
           const url = 'ipc://localhost/' + encodeURIComponent('plugin:probe|echo');
           const send = async (scope) => {
             const r = await scope.fetch(url, {method: 'POST', headers: ipcHeaders({'Content-Type': 'application/octet-stream'}),
