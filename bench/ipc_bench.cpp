@@ -43,14 +43,22 @@ runtime::SchemeResponse answer(std::string type, std::vector<uint8_t> body) {
       200, {{"Content-Type", std::move(type)}, {"Access-Control-Allow-Origin", "*"}}, std::move(body)};
 }
 
-// The bare custom scheme: /echo answers the body, /size its length, /big 10 MiB.
+// The page's own scheme, so that calls to the bare scheme cross origins as
+// calls to "ipc" do.
+void page_scheme(const AppHandle&, const std::string&, runtime::SchemeRequest, runtime::SchemeResponder responder) {
+  std::string html = "<!doctype html><title>bench</title>";
+  responder.respond(answer("text/html", std::vector<uint8_t>(html.begin(), html.end())));
+}
+
+// The bare custom scheme: /echo answers the body, /size its length, /big 10
+// MiB; a preflight is allowed every header.
 void bare_scheme(const AppHandle&, const std::string&, runtime::SchemeRequest request,
                  runtime::SchemeResponder responder) {
-  std::string path = request.uri.substr(std::string("bare://localhost").size());
-  if (path == "/page") {
-    std::string html = "<!doctype html><title>bench</title>";
-    return responder.respond(answer("text/html", std::vector<uint8_t>(html.begin(), html.end())));
+  if (request.method == "OPTIONS") {
+    return responder.respond(runtime::SchemeResponse{
+        200, {{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Allow-Headers", "*"}}, {}});
   }
+  std::string path = request.uri.substr(std::string("bare://localhost").size());
   if (path == "/size") {
     std::string size = std::to_string(request.body.size());
     return responder.respond(answer("application/json", std::vector<uint8_t>(size.begin(), size.end())));
@@ -297,11 +305,12 @@ int main(int argc, char** argv) {
   if (argc > 1) g_only = argv[1];
   AppBuilder builder = AppBuilder::create(parts_with_bare_messages());
   builder.register_uri_scheme_protocol("bare", bare_scheme);
+  builder.register_uri_scheme_protocol("bench", page_scheme);
   builder.plugin(PluginBuilder("bench").invoke_handler(bench_commands().handler()).build());
   config::WindowConfig window;
   window.label = "main";
   window.title = "bench";
-  window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "bare://localhost/page"};
+  window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "bench://localhost/page"};
   Context context;
   context.config.product_name = "Bench";
   context.config.version = "1.0.0";
