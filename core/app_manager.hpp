@@ -42,6 +42,8 @@ struct WebviewScriptOptions {
 struct WebviewBridge {
   std::function<std::vector<runtime::InitScript>(const AppHandle&, const WebviewScriptOptions&)> scripts;
   std::function<runtime::SchemeHandler(const AppHandle&)> ipc_scheme;
+  // Which "ipc" request bodies are read at all.
+  std::function<runtime::BodyGate(const AppHandle&)> ipc_body_gate;
   std::function<std::function<void(runtime::SchemeRequest)>(const AppHandle&, const std::string& webview_label)>
       ipc_messages;
   std::string zoom_hotkeys_script;

@@ -99,8 +99,15 @@ Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::Wind
       (*protocol)(app, id, std::move(request), std::move(responder));
     };
   }
-  if (!attributes.schemes.contains("veloro")) attributes.schemes["veloro"] = asset_scheme_handler(app, origin_of(*url));
-  if (!attributes.schemes.contains("ipc") && bridge.ipc_scheme) attributes.schemes["ipc"] = bridge.ipc_scheme(app);
+  if (!attributes.schemes.contains("veloro")) {
+    attributes.schemes["veloro"] = asset_scheme_handler(app, origin_of(*url));
+    // Assets are answered by address alone: no body is ever read.
+    attributes.body_gates["veloro"] = [](const runtime::SchemeRequest&) { return false; };
+  }
+  if (!attributes.schemes.contains("ipc") && bridge.ipc_scheme) {
+    attributes.schemes["ipc"] = bridge.ipc_scheme(app);
+    if (bridge.ipc_body_gate) attributes.body_gates["ipc"] = bridge.ipc_body_gate(app);
+  }
 
   auto manager_ptr = app.shared_manager();
   attributes.navigation = [manager_ptr, label](const std::string& target) {

@@ -30,10 +30,11 @@ struct FoundAsset {
 };
 
 // The first of the path's keys the store answers; an asset that does not
-// decompress counts as absent.
-Result<FoundAsset> find_asset(const AssetStore& store, const std::string& path) {
+// decompress counts as absent, and a context without a store has none.
+Result<FoundAsset> find_asset(const AssetStore* store, const std::string& path) {
   for (auto& key : asset_lookup_keys(path)) {
-    if (auto bytes = store.get(key)) return FoundAsset{std::move(key), std::move(*bytes)};
+    if (!store) break;
+    if (auto bytes = store->get(key)) return FoundAsset{std::move(key), std::move(*bytes)};
   }
   return std::unexpected(Error::asset_not_found(path));
 }
@@ -59,7 +60,7 @@ bool is_valid_header_value(std::string_view value) {
 Result<runtime::SchemeResponse> build_asset_response(const runtime::SchemeRequest& request, const Context& context,
                                                      const std::string& origin, const WebResourceHook& hook) {
   const std::string path = asset_request_path(request.uri);
-  auto asset = find_asset(*context.assets, path);
+  auto asset = find_asset(context.assets.get(), path);
   if (!asset) return std::unexpected(asset.error());
 
   const config::SecurityConfig& security = context.config.security;

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "core/app_manager.hpp"
+#include "ipc/authority/invoke_key_check.hpp"
 #include "ipc/dispatch.hpp"
 #include "ipc/reply/main_road_response.hpp"
 #include "ipc/transport/scheme_request_parsing.hpp"
@@ -43,6 +44,13 @@ runtime::SchemeHandler ipc_scheme_handler(const AppHandle& app) {
     auto call = parse_scheme_request(std::move(request));
     if (!call) return responder.respond(text_response(500, std::move(call.error())));
     dispatch_call(*webview, std::move(*call), MainRoadAnswer(std::move(responder)));
+  };
+}
+
+runtime::BodyGate ipc_body_gate(const AppHandle& app) {
+  return [app](const runtime::SchemeRequest& head) {
+    const std::string* key = head.header("Veloro-Invoke-Key");
+    return key && is_invoke_key(*key, app.manager().invoke_key());
   };
 }
 

@@ -132,6 +132,8 @@ std::expected<CallRequest, std::string> parse_scheme_request(runtime::SchemeRequ
   if (!error) return std::unexpected(error.error());
   call.error = *error;
 
+  // A body the gate withheld (the key is wrong) is empty, and the call is
+  // dropped at the key check without a reply.
   if (media->essence == "application/octet-stream" && !media->has_parameters) {
     call.body = std::move(request.body);
   } else if (media->essence == "application/json" && !media->has_parameters) {

@@ -92,7 +92,10 @@ void NativeWebview::build(GtkContainer* container) {
 
   for (const auto& scheme : setup_.schemes) {
     auto handler = attributes_.schemes.find(scheme);
-    if (handler != attributes_.schemes.end()) register_scheme(context, scheme, handler->second);
+    if (handler == attributes_.schemes.end()) continue;
+    auto gate = attributes_.body_gates.find(scheme);
+    register_scheme(context, scheme, handler->second,
+                    gate == attributes_.body_gates.end() ? nullptr : gate->second);
   }
   load_first_page();
 

@@ -16,6 +16,8 @@ struct SchemeRequest {
   std::string uri;
   Headers headers;
   std::vector<uint8_t> body;
+  // Set when the scheme's body gate kept the body unread (`body` is empty).
+  bool body_withheld = false;
 
   // The first value of header `name`, compared without regard to case.
   const std::string* header(std::string_view name) const;
@@ -43,6 +45,13 @@ class SchemeResponder {
  private:
   std::unique_ptr<Finish> finish_;
 };
+
+// Decides from a request's method, address and headers alone (its body is
+// still unread and empty) whether the body is read. WebKitGTK ends the whole
+// program when asked for a body that refers to a Blob (from a worker, which
+// no page script can guard), so a scheme that can tell its trusted requests
+// from the rest reads only theirs. Main thread.
+using BodyGate = std::function<bool(const SchemeRequest& head)>;
 
 // A scheme handler: the webview's id string (its label), the request and the responder.
 using SchemeHandler = std::function<void(const std::string& webview_id, SchemeRequest request, SchemeResponder responder)>;

@@ -43,8 +43,14 @@ std::vector<uint8_t> read_body(WebKitURISchemeRequest* request) {
   return body;
 }
 
+// A scheme's handler and the gate in front of its bodies.
+struct Registration {
+  SchemeHandler handler;
+  BodyGate gate;
+};
+
 // Everything WebKit told us, or nothing when it does not make a request.
-std::optional<SchemeRequest> read_request(WebKitURISchemeRequest* request, const char* uri) {
+std::optional<SchemeRequest> read_request(WebKitURISchemeRequest* request, const char* uri, const BodyGate& gate) {
   SchemeRequest result;
   result.uri = uri;
   if (const char* method = webkit_uri_scheme_request_get_http_method(request)) result.method = method;
@@ -59,7 +65,11 @@ std::optional<SchemeRequest> read_request(WebKitURISchemeRequest* request, const
       result.headers.emplace_back(name, value);
     }
   }
-  result.body = read_body(request);
+  if (gate && !gate(result)) {
+    result.body_withheld = true;
+  } else {
+    result.body = read_body(request);
+  }
   return result;
 }
 
@@ -104,13 +114,13 @@ gboolean finish_on_main(gpointer data) {
 void free_pending(gpointer data) { delete static_cast<PendingResponse*>(data); }
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
-  const SchemeHandler& handler = *static_cast<SchemeHandler*>(data);
+  const auto& [handler, gate] = *static_cast<Registration*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!uri) {
     finish_with_error(request, G_FILE_ERROR, "Could not get uri.");
     return;
   }
-  auto parsed = read_request(request, uri);
+  auto parsed = read_request(request, uri, gate);
   if (!parsed) {
     finish_with_error(request, G_URI_ERROR, "Internal server error: could not create request.");
     return;
@@ -143,10 +153,10 @@ bool is_valid_header(std::string_view name, std::string_view value) {
 
 bool is_valid_method(std::string_view method) { return is_token(method); }
 
-void register_scheme(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler) {
+void register_scheme(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler, BodyGate gate) {
   webkit_web_context_register_uri_scheme(
-      context, scheme.c_str(), on_request, new SchemeHandler(std::move(handler)),
-      [](gpointer data) { delete static_cast<SchemeHandler*>(data); });
+      context, scheme.c_str(), on_request, new Registration{std::move(handler), std::move(gate)},
+      [](gpointer data) { delete static_cast<Registration*>(data); });
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
                                                         scheme.c_str());
 }

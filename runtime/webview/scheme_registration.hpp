@@ -12,8 +12,10 @@
 namespace veloro::runtime {
 
 // Registers `handler` for `scheme` on `context` (once per context: the
-// caller checks) and marks the scheme secure. Main thread only.
-void register_scheme(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler);
+// caller checks) and marks the scheme secure. Without a gate every body is
+// read. Main thread only.
+void register_scheme(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler,
+                     BodyGate gate = nullptr);
 
 // A content type WebKit may be given: printable ASCII or tab only. Pure.
 bool is_valid_content_type(std::string_view value);

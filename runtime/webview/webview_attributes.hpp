@@ -29,6 +29,7 @@ struct WebviewAttributes {
   std::optional<std::string> user_agent;
   std::vector<InitScript> scripts;
   std::map<std::string, SchemeHandler> schemes;
+  std::map<std::string, BodyGate> body_gates;  // by scheme; a scheme without one reads every body
 
   // Every window.ipc.postMessage: uri = the page's current URL, body = the message text.
   std::function<void(SchemeRequest request)> ipc_handler;

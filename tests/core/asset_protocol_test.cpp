@@ -238,6 +238,18 @@ TEST(AssetProtocol, AStoreWithoutTheDefaultPageAnswersMissingAssetsWithAnError) 
   }
 }
 
+// An application that embeds no assets (one that shows only remote pages)
+// still answers a page that asks the scheme for one.
+TEST(AssetProtocol, AContextWithoutAStoreAnswersEveryPathWithTheError) {
+  AppHandle app = make_app(nullptr);
+  for (const char* uri : {"veloro://localhost", "veloro://localhost/app.js"}) {
+    SCOPED_TRACE(uri);
+    Answer answer = serve(app, uri);
+    EXPECT_EQ(answer.response.status, 500);
+    EXPECT_TRUE(answer.body().starts_with("asset not found: ")) << answer.body();
+  }
+}
+
 TEST(AssetProtocol, MethodAndRequestBodyDoNotChangeTheAnswer) {
   AppHandle app = make_app(holding_page_store());
   auto handler = asset_scheme_handler(app, std::string(kOrigin));

@@ -195,6 +195,51 @@ TEST(HostilePage, APageThatIsGrantedNothingIsGuardedInEveryFrame) {
   EXPECT_TRUE(has_line(result, "frame Blob: 200 error")) << result.out;
 }
 
+// A worker loaded from an address of the page's own origin gets no page
+// script, so nothing in it turns a Blob into bytes. Such a body is never read:
+// "ipc" reads only bodies that carry the invoke key, which the worker lacks,
+// and the asset scheme reads none.
+TEST(HostilePage, AWorkerPostingABlobWithoutTheKeyCannotEndTheProgram) {
+  const std::string send_blob = R"js(
+    const [url, headers] = JSON.parse(decodeURIComponent(self.location.search.slice(1)));
+    fetch(url, {method: 'POST', headers, body: new Blob(['abc'])})
+      .then(r => postMessage(r.status + ' ' + r.headers.get('veloro-response')), e => postMessage('threw ' + e.name));
+  )js";
+  IpcAppOptions options = guarded();
+  options.page_body = "<body></body>";
+  options.extra_pages["/send-blob.js"] = send_blob;
+  auto result = run_ipc_scenario(
+      [](PageDriver& page) {
+        say("%s", page.run_async(R"(
+          const ipc = 'ipc://localhost/' + encodeURIComponent('plugin:probe|echo');
+          const raw = {'Content-Type': 'application/octet-stream', 'Veloro-Callback': '1', 'Veloro-Error': '2'};
+          const fromWorker = (target, headers) => new Promise(resolve => {
+            const worker = new Worker('vtest://localhost/send-blob.js?' + encodeURIComponent(JSON.stringify([target, headers])));
+            worker.onmessage = e => resolve(e.data);
+            worker.onerror = e => resolve('worker error ' + e.message);
+            setTimeout(() => resolve('no answer'), 3000);
+          });
+          const lines = [];
+          lines.push('without a key: ' + await fromWorker(ipc, raw));
+          lines.push('with a wrong key: ' + await fromWorker(ipc, {...raw, 'Veloro-Invoke-Key': 'x'.repeat(20)}));
+          lines.push('to the assets: ' + await fromWorker('veloro://localhost/index.html', {}));
+          const after = await fetch(ipc, {method: 'POST', headers: ipcHeaders({'Content-Type': 'application/octet-stream'}), body: 'ok'});
+          lines.push('after: ' + after.status + ' ' + after.headers.get('veloro-response') + ' ' + await after.text());
+          return lines.join('\n');
+        )")
+                     .c_str());
+      },
+      options);
+  ASSERT_TRUE(result.exited && result.status == 0) << result.out << result.err;
+  EXPECT_TRUE(has_line(result, "without a key: 500 null")) << result.out;
+  // A wrong key gets no answer at all, as on every road.
+  EXPECT_TRUE(has_line(result, "with a wrong key: no answer")) << result.out;
+  EXPECT_NE(result.err.find("bad __VELORO_INVOKE_KEY__ value received in ipc message"), std::string::npos) << result.err;
+  // Not a stored asset: the scheme's error answer.
+  EXPECT_TRUE(has_line(result, "to the assets: 500 null")) << result.out;
+  EXPECT_TRUE(has_line(result, "after: 200 ok ok")) << result.out;
+}
+
 TEST(HostilePage, MalformedHeadersJsonAndHugeBodiesGetTheirAnswers) {
   auto result = run_ipc_scenario(
       [](PageDriver& page) {

@@ -201,7 +201,7 @@ struct IpcAppOptions {
   InvokeHandler invoke_handler;
   // Extra HTML after the title.
   std::string page_body;
-  std::map<std::string, std::string> extra_pages;  // path -> HTML
+  std::map<std::string, std::string> extra_pages;  // path -> HTML (JavaScript for a path ending in ".js")
 };
 
 // Builds and runs the application; `driver` runs on its own thread once the
@@ -218,7 +218,7 @@ struct IpcAppOptions {
         auto found = pages.find(path);
         runtime::SchemeResponse response;
         response.status = found == pages.end() ? 404 : 200;
-        response.headers = {{"Content-Type", "text/html"}};
+        response.headers = {{"Content-Type", path.ends_with(".js") ? "text/javascript" : "text/html"}};
         if (found != pages.end()) response.body.assign(found->second.begin(), found->second.end());
         responder.respond(std::move(response));
       });
