@@ -11,7 +11,7 @@ namespace veloro::runtime {
 
 namespace {
 
-// The request body is read in chunks of this size until a short read.
+// The request body is read in chunks of this size until the stream ends.
 constexpr gsize kBodyChunk = 1024;
 
 bool is_token_char(unsigned char c) {
