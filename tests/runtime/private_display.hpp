@@ -62,8 +62,10 @@ class PrivateDisplay {
       ::dup2(null, STDOUT_FILENO);
       ::dup2(null, STDERR_FILENO);
       std::string fd = std::to_string(fds[1]);
+      // -noreset: the server would otherwise reset whenever its last client
+      // leaves, and refuse a client that connects during the reset.
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
