@@ -9,6 +9,27 @@ namespace veloro::test {
 namespace {
 Display* dpy(void* d) { return static_cast<Display*>(d); }
 
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+// While alive, X errors are ignored instead of ending the process (Xlib's
+// default): a window of a test running alongside may be destroyed between
+// listing it and reading it. The previous handler is back afterwards, once
+// every reply to the calls made meanwhile has come in.
+class IgnoredErrors {
+ public:
+  explicit IgnoredErrors(Display* display) : display_(display), previous_(XSetErrorHandler(ignore_error)) {}
+  ~IgnoredErrors() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  IgnoredErrors(const IgnoredErrors&) = delete;
+  IgnoredErrors& operator=(const IgnoredErrors&) = delete;
+
+ private:
+  Display* display_;
+  int (*previous_)(Display*, XErrorEvent*);
+};
+
 std::string window_title(Display* display, Window window) {
   Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
   Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -57,6 +78,7 @@ std::vector<X11Window> X11Client::top_level_windows() {
   std::vector<X11Window> result;
   if (!display_) return result;
   Display* display = dpy(display_);
+  IgnoredErrors ignored(display);
   Window root = DefaultRootWindow(display), parent, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display, root, &root, &parent, &children, &count)) return result;
@@ -101,6 +123,7 @@ std::optional<X11Window> X11Client::find(const std::string& title, long pid) {
 
 void X11Client::request_close(unsigned long window) {
   Display* display = dpy(display_);
+  IgnoredErrors ignored(display);  // the window may be gone already
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
