@@ -32,12 +32,10 @@ std::string page_json_error_message(const nlohmann::json::exception& error) {
 }
 
 std::expected<nlohmann::json, std::string> parse_page_json(std::string_view text) {
-  if (nests_deeper_than(text, kJsonDepthLimit)) return std::unexpected("recursion limit exceeded");
-  try {
-    return nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::exception& error) {
-    return std::unexpected(page_json_error_message(error));
-  }
+  nlohmann::json value;
+  nlohmann::detail::json_sax_dom_parser<nlohmann::json> reader(value);
+  if (auto parsed = parse_page_json_with(text, reader); !parsed) return std::unexpected(parsed.error());
+  return value;
 }
 
 }  // namespace veloro::ipc

@@ -15,9 +15,7 @@ struct SchemeRequest {
   std::string method = "GET";
   std::string uri;
   Headers headers;
-  std::vector<uint8_t> body;
-  // Set when the scheme's body gate kept the body unread (`body` is empty).
-  bool body_withheld = false;
+  std::vector<uint8_t> body;  // empty when the scheme's body gate kept it unread
 
   // The first value of header `name`, compared without regard to case.
   const std::string* header(std::string_view name) const;

@@ -65,11 +65,7 @@ std::optional<SchemeRequest> read_request(WebKitURISchemeRequest* request, const
       result.headers.emplace_back(name, value);
     }
   }
-  if (gate && !gate(result)) {
-    result.body_withheld = true;
-  } else {
-    result.body = read_body(request);
-  }
+  if (!gate || gate(result)) result.body = read_body(request);
   return result;
 }
 
