@@ -125,13 +125,9 @@ Result<App> AppBuilder::build(Context context) {
   // Every plugin of the store once more, in store order: setups run only the
   // first time; this pass refreshes handles and re-registers schemes, and is
   // the first initialisation of plugins registered on the builder.
-  std::optional<Error> failure = manager->with_plugins([&](PluginStore& store) -> std::optional<Error> {
-    for (auto& plugin : store.plugins()) {
-      if (auto initialized = initialize_plugin(*plugin, handle); !initialized) return initialized.error();
-    }
-    return std::nullopt;
-  });
-  if (failure) return std::unexpected(*failure);
+  for (const auto& plugin : manager->plugin_list()) {
+    if (auto initialized = initialize_plugin(*plugin, handle); !initialized) return std::unexpected(initialized.error());
+  }
   return app;
 }
 

@@ -101,4 +101,17 @@ std::string AppManager::app_url() const {
   return "veloro://localhost";
 }
 
+std::vector<PluginPtr> AppManager::plugin_list() {
+  std::lock_guard lock(plugins_mutex_);
+  return plugins_.plugins();
+}
+
+PluginPtr AppManager::find_plugin(std::string_view name) {
+  std::lock_guard lock(plugins_mutex_);
+  for (const auto& plugin : plugins_.plugins()) {
+    if (plugin->name() == name) return plugin;
+  }
+  return nullptr;
+}
+
 }  // namespace veloro

@@ -79,13 +79,19 @@ class AppManager {
   const Context& context() const { return context_; }
   const config::Config& config() const { return context_.config; }
 
-  // Runs `f` with the plugin store locked. Plugins called from `f` must not
-  // register plugins or create windows synchronously.
+  // Runs `f` with the plugin store locked: for changing the store only.
+  // Plugin code never runs under this lock (see `plugin_list`).
   template <class F>
   decltype(auto) with_plugins(F&& f) {
     std::lock_guard lock(plugins_mutex_);
     return f(plugins_);
   }
+  // The plugins in store order, copied under the lock. Callers run plugin
+  // code on the copy with the lock released, so a command, a navigation or a
+  // page-load hook may create windows (which gathers every plugin's page
+  // script) or register plugins without deadlocking on the store.
+  std::vector<PluginPtr> plugin_list();
+  PluginPtr find_plugin(std::string_view name);
 
   StateRegistry& state() const { return *state_; }
   ResourceTable& resources() { return resources_; }

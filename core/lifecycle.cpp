@@ -24,9 +24,7 @@ template <class F>
 void on_main_with_plugins(const AppHandle& app, F f) {
   auto manager = app.shared_manager();
   (void)app.runtime().run_on_main_thread([manager, f = std::move(f)]() mutable {
-    manager->with_plugins([&](PluginStore& store) {
-      for (auto& plugin : store.plugins()) f(*plugin);
-    });
+    for (const auto& plugin : manager->plugin_list()) f(*plugin);
   });
 }
 
@@ -82,7 +80,57 @@ runtime::WindowAttributes window_attributes(const config::WindowConfig& config) 
   return attributes;
 }
 
-Result<Window> create_window(const AppHandle& app, const config::WindowConfig& config) {
+namespace {
+
+// Runs a creation on the main thread and hands its outcome back. The whole
+// sequence runs there, so the runtime builds the window at once and the
+// window is registered, with its event listener, before GTK can report
+// anything about it.
+Result<Window> on_main_thread(const AppHandle& app, std::move_only_function<Result<Window>()> create) {
+  if (app.runtime().on_main_thread()) return create();
+  auto answer = app.runtime().query<Result<Window>>(
+      [create = std::move(create)](runtime::ReplySender<Result<Window>> reply) mutable { reply.send(create()); });
+  if (!answer) return std::unexpected(Error::runtime(answer.error()));
+  return std::move(*answer);
+}
+
+}  // namespace
+
+namespace {
+
+// The window half of a creation, on the main thread: the attributes the
+// record asks for, the default icon (checked before GTK sees it) and the
+// parent window, resolved by label.
+Result<runtime::WindowAttributes> prepare_window(const AppHandle& app, const config::WindowConfig& config) {
+  AppManager& manager = app.manager();
+  if (manager.has_window(config.label)) return std::unexpected(Error::window_label_exists(config.label));
+  runtime::WindowAttributes attributes = window_attributes(config);
+  if (!attributes.icon) attributes.icon = manager.context().default_window_icon;
+  if (auto checked = check_icon(*attributes.icon); !checked) return std::unexpected(checked.error());
+  if (config.parent) {
+    auto parent = manager.get_window(*config.parent);
+    if (!parent) return std::unexpected(Error::window_not_found());
+    auto gtk_parent = parent->dispatcher().gtk_window();
+    if (!gtk_parent) return std::unexpected(Error::runtime(gtk_parent.error()));
+    // Borrowed: the parent's record keeps it alive while the window is built.
+    attributes.parent = gtk_parent->get();
+  }
+  return attributes;
+}
+
+// Registration once the runtime has built the window, and the
+// window-created event, which goes after the webview-created one.
+Window register_window(const AppHandle& app, const std::string& label, runtime::WindowId id, bool webview_window,
+                       std::optional<Webview> webview) {
+  Window window(std::make_shared<Window::State>(label, id, app, webview_window));
+  attach_window(app, window);
+  if (webview) attach_webview(app, *webview);
+  auto manager_ptr = app.shared_manager();
+  (void)app.runtime().run_on_main_thread([manager_ptr, label] { emit_window_created(*manager_ptr, label); });
+  return window;
+}
+
+Result<Window> create_window_here(const AppHandle& app, const config::WindowConfig& config) {
   AppManager& manager = app.manager();
   if (!is_label_valid(config.label)) return std::unexpected(Error::runtime(kInvalidLabel));
 
@@ -92,34 +140,51 @@ Result<Window> create_window(const AppHandle& app, const config::WindowConfig& c
   auto prepared = prepare_webview(app, config, config.label, config.label);
   if (!prepared) return std::unexpected(prepared.error());
 
-  if (manager.has_window(config.label)) return std::unexpected(Error::window_label_exists(config.label));
-  runtime::WindowAttributes attributes = window_attributes(config);
-  if (!attributes.icon) attributes.icon = manager.context().default_window_icon;
-  const runtime::Icon& icon = *attributes.icon;
-  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() < size_t{icon.width} * icon.height * 4) {
-    return std::unexpected(Error::invalid_icon("the icon buffer does not match its size"));
-  }
-
+  auto attributes = prepare_window(app, config);
+  if (!attributes) return std::unexpected(attributes.error());
   runtime::PendingWindow pending;
   pending.label = config.label;
-  pending.attributes = std::move(attributes);
+  pending.attributes = std::move(*attributes);
   runtime::WebviewId webview_id = prepared->pending.id;
   pending.webviews.push_back(std::move(prepared->pending));
   auto window_id = app.runtime().create_window(std::move(pending));
   if (!window_id) return std::unexpected(Error::runtime(window_id.error()));
 
-  Window window(std::make_shared<Window::State>(config.label, *window_id, app, /*is_webview_window=*/true));
-  attach_window(app, window);
-
   Webview webview(
       std::make_shared<Webview::State>(config.label, config.label, *window_id, webview_id, app, prepared->url));
-  attach_webview(app, webview);
+  return register_window(app, config.label, *window_id, /*webview_window=*/true, std::move(webview));
+}
 
-  // The window-created event goes after the webview-created one.
-  std::string label = config.label;
-  auto manager_ptr = app.shared_manager();
-  (void)app.runtime().run_on_main_thread([manager_ptr, label] { emit_window_created(*manager_ptr, label); });
-  return window;
+Result<Window> create_bare_window_here(const AppHandle& app, const config::WindowConfig& config) {
+  if (!is_label_valid(config.label)) return std::unexpected(Error::runtime(kInvalidLabel));
+  auto attributes = prepare_window(app, config);
+  if (!attributes) return std::unexpected(attributes.error());
+  runtime::PendingWindow pending;
+  pending.label = config.label;
+  pending.attributes = std::move(*attributes);
+  auto window_id = app.runtime().create_window(std::move(pending));
+  if (!window_id) return std::unexpected(Error::runtime(window_id.error()));
+  return register_window(app, config.label, *window_id, /*webview_window=*/false, std::nullopt);
+}
+
+}  // namespace
+
+Result<void> check_icon(const runtime::Icon& icon) {
+  if (icon.width == 0 || icon.height == 0) return std::unexpected(Error::invalid_icon("the icon has no pixels"));
+  if (icon.rgba.size() / 4 / icon.width < icon.height) {
+    return std::unexpected(Error::invalid_icon("the icon holds " + std::to_string(icon.rgba.size()) +
+                                               " bytes, fewer than its " + std::to_string(icon.width) + " x " +
+                                               std::to_string(icon.height) + " pixels need"));
+  }
+  return {};
+}
+
+Result<Window> create_window(const AppHandle& app, const config::WindowConfig& config) {
+  return on_main_thread(app, [app, config] { return create_window_here(app, config); });
+}
+
+Result<Window> create_bare_window(const AppHandle& app, const config::WindowConfig& config) {
+  return on_main_thread(app, [app, config] { return create_bare_window_here(app, config); });
 }
 
 void attach_window(const AppHandle& app, const Window& window) {
@@ -158,9 +223,7 @@ void deliver_run_event(const AppHandle& app, const runtime::RunEvent& event, con
   if (const auto* menu = std::get_if<run_event::Menu>(&*converted)) {
     for (const auto& listener : manager.menu_event_listeners()) listener(app, menu->event);
   }
-  manager.with_plugins([&](PluginStore& store) {
-    for (auto& plugin : store.plugins()) plugin->on_event(app, *converted);
-  });
+  for (const auto& plugin : manager.plugin_list()) plugin->on_event(app, *converted);
   if (callback) callback(app, *converted);
 }
 

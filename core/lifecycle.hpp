@@ -9,7 +9,19 @@ namespace veloro {
 // Creates a window with its webview from a window record: labels, webview
 // preparation, window preparation, the runtime's creation, then registration
 // and the creation events. The first failure ends it and registers nothing.
+// Runs on the main thread (waiting for it from any other): the answer is the
+// real outcome, success only once the window exists.
 Result<Window> create_window(const AppHandle& app, const config::WindowConfig& config);
+
+// The same for a window without a webview (the window plugin's `create`):
+// label rule, "a window with label `…` already exists", the record's parent
+// (a window label; "window not found" when there is none) made the new
+// window's transient parent.
+Result<Window> create_bare_window(const AppHandle& app, const config::WindowConfig& config);
+
+// Whether GTK can take `icon` as a pixel buffer: at least one pixel each way
+// and width x height x 4 bytes; "invalid icon: ..." otherwise.
+Result<void> check_icon(const runtime::Icon& icon);
 
 // Registration of a created window or webview: event listeners, registry
 // entry, plugin notifications (and, for webviews, "veloro://webview-created").

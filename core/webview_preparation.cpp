@@ -113,12 +113,10 @@ Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::Wind
   attributes.navigation = [manager_ptr, label](const std::string& target) {
     auto webview = manager_ptr->get_webview(label);
     if (!webview) return true;
-    return manager_ptr->with_plugins([&](PluginStore& store) {
-      for (auto& plugin : store.plugins()) {
-        if (!plugin->on_navigation(*webview, target)) return false;
-      }
-      return true;
-    });
+    for (const auto& plugin : manager_ptr->plugin_list()) {
+      if (!plugin->on_navigation(*webview, target)) return false;
+    }
+    return true;
   };
 
   if (bridge.ipc_messages) attributes.ipc_handler = bridge.ipc_messages(app, label);
@@ -140,9 +138,7 @@ Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::Wind
                                                                      : PageLoadPayload::Event::Finished,
                             page_url};
     if (manager_ptr->page_load_hook()) manager_ptr->page_load_hook()(*webview, payload);
-    manager_ptr->with_plugins([&](PluginStore& store) {
-      for (auto& plugin : store.plugins()) plugin->on_page_load(*webview, payload);
-    });
+    for (const auto& plugin : manager_ptr->plugin_list()) plugin->on_page_load(*webview, payload);
   };
 
   if (manager.offline_page()) {

@@ -62,15 +62,12 @@ std::string wrap_plugin_script(const std::string& script) { return "(function ()
 std::vector<runtime::InitScript> webview_scripts(const AppHandle& app, const WebviewScriptOptions& options) {
   AppManager& manager = app.manager();
 
-  std::vector<runtime::InitScript> plugin_scripts = manager.with_plugins([](PluginStore& store) {
-    std::vector<runtime::InitScript> collected;
-    for (const auto& plugin : store.plugins()) {
-      if (auto script = plugin->initialization_script_with_frames()) {
-        collected.push_back({wrap_plugin_script(script->text), script->main_frame_only});
-      }
+  std::vector<runtime::InitScript> plugin_scripts;
+  for (const auto& plugin : manager.plugin_list()) {
+    if (auto script = plugin->initialization_script_with_frames()) {
+      plugin_scripts.push_back({wrap_plugin_script(script->text), script->main_frame_only});
     }
-    return collected;
-  });
+  }
 
   std::vector<runtime::InitScript> list;
   list.push_back({bootstrap_script(), true});
@@ -81,21 +78,6 @@ std::vector<runtime::InitScript> webview_scripts(const AppHandle& app, const Web
                   true});
   for (auto& script : plugin_scripts) list.push_back(std::move(script));
   return list;
-}
-
-std::string path_plugin_script() {
-  return render_template(scripts::path_plugin, {{"__TEMPLATE_sep__", json("/")}, {"__TEMPLATE_delimiter__", json(":")}});
-}
-
-std::string event_plugin_script() {
-  return render_template(
-      scripts::event_plugin,
-      {{"__RAW_unregister_listener_function__",
-        RawScript{"(event, eventId) => " + ListenerRegistry::unlisten_js("event", "eventId")}}});
-}
-
-std::string window_plugin_script() {
-  return render_template(scripts::window_plugin, {{"__TEMPLATE_os_name__", json(kOsName)}});
 }
 
 std::string zoom_hotkeys_script() {

@@ -15,10 +15,7 @@ std::string render_invoke_initialization_script(const std::string& invoke_key);
 // scripts and the zoom-hotkeys script are appended by the manager.
 std::vector<runtime::InitScript> webview_scripts(const AppHandle& app, const WebviewScriptOptions& options);
 
-// Page scripts of the built-in plugins.
-std::string path_plugin_script();
-std::string event_plugin_script();
-std::string window_plugin_script();
+// The zoom hot-keys script, appended for webviews that enable it.
 std::string zoom_hotkeys_script();
 
 }  // namespace veloro::ipc

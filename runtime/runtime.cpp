@@ -25,6 +25,27 @@ void on_activate(GApplication*, gpointer data) {
 
 void on_startup(GApplication*, gpointer) {}
 
+// The native window with its webviews. A webview that cannot be built takes
+// the window with it: nothing half-made stays on screen or in the id map.
+RuntimeResult<WindowRecord> build_window_record(RuntimeContext& context, WindowId id, PendingWindow& pending) {
+  auto native = NativeWindow::create(context, id, pending.attributes);
+  if (!native) return std::unexpected(native.error());
+  WindowRecord record;
+  record.label = pending.label;
+  record.window = *native;
+  unsigned native_id = (*native)->native_id();
+  context.map_native(native_id, id);
+  for (auto& webview : pending.webviews) {
+    auto built = webview.build(&context, record);
+    if (!built) {
+      context.unmap_native(native_id);
+      return std::unexpected(built.error());
+    }
+    record.webviews.push_back(std::move(*built));
+  }
+  return record;
+}
+
 }  // namespace
 
 Runtime Runtime::create(std::optional<std::string> application_id, bool any_thread) {
@@ -104,30 +125,38 @@ RuntimeResult<void> RuntimeHandle::request_exit(int32_t code) const {
 
 RuntimeResult<WindowId> RuntimeHandle::create_window(PendingWindow pending) const {
   WindowId id = context_->next_window_id.fetch_add(1);
-  auto build = [id, pending = std::move(pending)](RuntimeContext* context_ptr) mutable -> RuntimeResult<WindowRecord> {
+  auto [built, outcome] = reply_channel<RuntimeResult<void>>();
+  auto build = [id, pending = std::move(pending),
+                built = std::move(built)](RuntimeContext* context_ptr) mutable -> RuntimeResult<WindowRecord> {
     RuntimeContext& context = *context_ptr;
-    auto native = NativeWindow::create(context, id, pending.attributes);
-    if (!native) return std::unexpected(native.error());
-    WindowRecord record;
-    record.label = pending.label;
-    record.window = *native;
-    context.map_native((*native)->native_id(), id);
-    for (auto& webview : pending.webviews) {
-      auto built = webview.build(&context, record);
-      if (!built) return std::unexpected(built.error());
-      record.webviews.push_back(std::move(*built));
-    }
+    auto record = build_window_record(context, id, pending);
+    built.send(record ? RuntimeResult<void>{} : std::unexpected(record.error()));
     return record;
   };
   auto sent = send(message::CreateWindow{id, std::move(build)});
   if (!sent) return std::unexpected(sent.error());
+  // On the main thread the build has run by now; elsewhere this waits for it.
+  auto result = outcome.recv();
+  if (!result) return std::unexpected(result.error());
+  if (!*result) return std::unexpected(result->error());
   return id;
 }
 
 RuntimeResult<WebviewId> RuntimeHandle::create_webview(WindowId window, PendingWebview pending) const {
   WebviewId id = pending.id;
-  auto sent = send(message::CreateWebview{window, std::move(pending.build)});
+  auto [built, outcome] = reply_channel<RuntimeResult<void>>();
+  auto build = [inner = std::move(pending.build), built = std::move(built)](
+                   RuntimeContext* context, WindowRecord& record) mutable -> RuntimeResult<WebviewRecord> {
+    auto webview = inner(context, record);
+    built.send(webview ? RuntimeResult<void>{} : std::unexpected(webview.error()));
+    return webview;
+  };
+  auto sent = send(message::CreateWebview{window, std::move(build)});
   if (!sent) return std::unexpected(sent.error());
+  // A window that is gone drops the build unanswered: the receive error.
+  auto result = outcome.recv();
+  if (!result) return std::unexpected(result.error());
+  if (!*result) return std::unexpected(result->error());
   return id;
 }
 

@@ -44,9 +44,11 @@ class RuntimeHandle {
   // Always queued.
   RuntimeResult<void> request_exit(int32_t code) const;
 
-  // Allocates the ids at once; the window is built on the main thread. A
-  // build failure there is dropped: the caller has already been told success.
+  // Builds the window on the main thread and answers once it exists, with
+  // the build's own error when it could not be made (nothing is then left
+  // registered). From another thread this waits for the main thread.
   RuntimeResult<WindowId> create_window(PendingWindow pending) const;
+  // The same for a webview added to an existing window.
   RuntimeResult<WebviewId> create_webview(WindowId window, PendingWebview pending) const;
   WebviewId allocate_webview_id() const { return context_->next_webview_id.fetch_add(1); }
 

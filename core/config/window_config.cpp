@@ -36,10 +36,17 @@ Read<std::optional<runtime::Rgba>> optional_color(const Json& v) { return json::
 Read<std::optional<PreventOverflow>> prevent_overflow(const Json& v) {
   if (v.is_null()) return std::nullopt;
   if (v.is_boolean()) return PreventOverflow(v.get<bool>());
-  if (v.is_object() && v.contains("width") && v.contains("height")) {
-    auto width = json::read_u32(v["width"]);
-    auto height = json::read_u32(v["height"]);
-    if (width && height) return PreventOverflow(OverflowMargin{*width, *height});
+  // A margin takes any numbers: whole pixels, clamped to what 32 bits hold,
+  // so a negative or huge margin is corrected rather than refused.
+  auto clamp = [](const Json& n) {
+    double value = n.get<double>();
+    if (!(value > 0)) return uint32_t{0};
+    if (value >= 4294967295.0) return uint32_t{4294967295u};
+    return static_cast<uint32_t>(value);
+  };
+  if (v.is_object() && v.contains("width") && v.contains("height") && v["width"].is_number() &&
+      v["height"].is_number()) {
+    return PreventOverflow(OverflowMargin{clamp(v["width"]), clamp(v["height"])});
   }
   return std::unexpected("data did not match any variant of untagged enum PreventOverflowConfig");
 }

@@ -68,6 +68,12 @@ bool CommandTable::invoke(CommandCall& call) const {
   return true;
 }
 
+std::vector<std::string> CommandTable::names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, command] : commands_) names.push_back(name);
+  return names;
+}
+
 std::function<bool(CommandCall&)> CommandTable::handler() const {
   auto shared = std::make_shared<const CommandTable>(*this);
   return [shared](CommandCall& call) { return shared->invoke(call); };

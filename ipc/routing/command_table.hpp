@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/error.hpp"
 #include "ipc/call.hpp"
@@ -36,6 +37,8 @@ class CommandTable {
   CommandTable& answers_itself(std::string name, AnswersItself command);
 
   bool has(std::string_view name) const { return commands_.contains(name); }
+  // Every command name, sorted.
+  std::vector<std::string> names() const;
   // Runs the command named by `call.command()`; false when there is none.
   bool invoke(CommandCall& call) const;
   // A plugin invoke handler sharing this table.

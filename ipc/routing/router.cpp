@@ -32,16 +32,11 @@ void route(const Webview& webview, CallRequest request, std::shared_ptr<const st
   }
 
   call.set_command(name.command);
-  enum class Outcome { Handled, NoCommand, NoPlugin };
-  Outcome outcome = manager.with_plugins([&](PluginStore& store) {
-    for (const auto& plugin : store.plugins()) {
-      if (plugin->name() == name.plugin_name) return plugin->extend_api(call) ? Outcome::Handled : Outcome::NoCommand;
-    }
-    return Outcome::NoPlugin;
-  });
-  // Answered after the store is unlocked: delivery may evaluate script.
-  if (outcome == Outcome::NoCommand) resolver.reject(nlohmann::json("Command " + name.command + " not found"));
-  if (outcome == Outcome::NoPlugin) resolver.reject(nlohmann::json("plugin " + name.plugin_name + " not found"));
+  // The store is unlocked while the handler runs: a command may create a
+  // window, and window creation reads the store again on this thread.
+  PluginPtr plugin = manager.find_plugin(name.plugin_name);
+  if (!plugin) return resolver.reject(nlohmann::json("plugin " + name.plugin_name + " not found"));
+  if (!plugin->extend_api(call)) resolver.reject(nlohmann::json("Command " + name.command + " not found"));
 }
 
 }  // namespace veloro::ipc

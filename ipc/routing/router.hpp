@@ -23,8 +23,8 @@ CommandName split_command(std::string_view full);
 
 // Builds the CommandCall and hands it over; every road ends in exactly one
 // answer: the handler's, or "plugin <name> not found" / "Command <name> not
-// found". Runs on the dispatching thread; the plugin store stays locked while
-// the plugin's handler runs.
+// found". Runs on the dispatching thread, with the plugin store unlocked
+// while the handler runs.
 void route(const Webview& webview, CallRequest request, std::shared_ptr<const std::vector<CommandGrant>> grants,
            CallResolver resolver);
 

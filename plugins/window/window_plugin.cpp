@@ -1,10 +1,16 @@
 #include "plugins/window/window_plugin.hpp"
 
 #include "core/plugin_builder.hpp"
-#include "ipc/page_scripts.hpp"
+#include "plugins/window/window_commands.hpp"
+#include "plugins/window/window_script.hpp"
 
 namespace veloro::plugins {
 
-PluginPtr window_plugin() { return PluginBuilder("window").js_init_script(ipc::window_plugin_script(), true).build(); }
+PluginPtr window_plugin() {
+  return PluginBuilder("window")
+      .js_init_script(window::page_script(), true)
+      .invoke_handler(window::window_commands().handler())
+      .build();
+}
 
 }  // namespace veloro::plugins

@@ -216,6 +216,22 @@ TEST(WindowConfigTest, PreventOverflowForms) {
   EXPECT_EQ(std::get<OverflowMargin>(*margin).width, 10u);
   EXPECT_EQ(std::get<OverflowMargin>(*margin).height, 20u);
   EXPECT_FALSE(read_ok(R"({"preventOverflow": null})").prevent_overflow);
+
+  // Margins are whole pixels clamped to 32 bits, not refused.
+  struct Clamp {
+    const char* json;
+    uint32_t width, height;
+  };
+  for (const auto& [json, width, height] : std::vector<Clamp>{
+           {R"({"preventOverflow": {"width": -1, "height": 2}})", 0, 2},
+           {R"({"preventOverflow": {"width": 10.9, "height": -0.5}})", 10, 0},
+           {R"({"preventOverflow": {"width": 1e12, "height": 4294967295}})", 4294967295u, 4294967295u},
+       }) {
+    auto clamped = read_ok(json).prevent_overflow;
+    ASSERT_TRUE(clamped && std::holds_alternative<OverflowMargin>(*clamped)) << json;
+    EXPECT_EQ(std::get<OverflowMargin>(*clamped).width, width) << json;
+    EXPECT_EQ(std::get<OverflowMargin>(*clamped).height, height) << json;
+  }
 }
 
 TEST(WindowConfigTest, ColourForms) {
@@ -295,7 +311,7 @@ TEST(WindowConfigTest, RefusedRecords) {
       {R"({"theme": 1})", "invalid type: integer `1`, expected a string"},
       {R"({"titleBarStyle": false})", "invalid type: boolean `false`, expected a string"},
       {R"({"preventOverflow": "yes"})", "data did not match any variant of untagged enum PreventOverflowConfig"},
-      {R"({"preventOverflow": {"width": -1, "height": 2}})",
+      {R"({"preventOverflow": {"width": "1", "height": 2}})",
        "data did not match any variant of untagged enum PreventOverflowConfig"},
       {R"({"preventOverflow": {"width": 1}})", "data did not match any variant of untagged enum PreventOverflowConfig"},
       {R"({"backgroundColor": "#12345"})",

@@ -1,6 +1,9 @@
 // The bridge's page scripts as text: every placeholder filled, the bundle's
 // layout, and the per-webview list in injection order.
 #include "ipc/page_scripts.hpp"
+#include "plugins/event/event_script.hpp"
+#include "plugins/path/path_script.hpp"
+#include "plugins/window/window_script.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +80,11 @@ TEST(PageScripts, EachTemplateIsFilledWithItsValues) {
       {"metadata of other labels",
        ipc::metadata_script("win/1", "view:2"),
        {R"(currentWindow: { label: "win/1" })", R"(currentWebview: { label: "view:2" })"}},
-      {"path plugin", ipc::path_plugin_script(), {R"(sep: JSON.parse('"/"'), delimiter: JSON.parse('":"'))"}},
+      {"path plugin", plugins::path::page_script(), {R"(sep: JSON.parse('"/"'), delimiter: JSON.parse('":"'))"}},
       {"event plugin",
-       ipc::event_plugin_script(),
+       plugins::event::page_script(),
        {"unregisterListener: (event, eventId) => " + ListenerRegistry::unlisten_js("event", "eventId")}},
-      {"window plugin", ipc::window_plugin_script(), {R"(const osName = JSON.parse('"linux"'))"}},
+      {"window plugin", plugins::window::page_script(), {R"(const osName = JSON.parse('"linux"'))"}},
       {"zoom hotkeys", ipc::zoom_hotkeys_script(), {R"(const osName = JSON.parse('"linux"'))"}},
   };
   for (const auto& c : cases) {
@@ -110,9 +113,9 @@ TEST(PageScripts, TheBuiltInPluginsCarryTheirScriptsForTheTopFrameOnly) {
   std::map<std::string, std::optional<PluginScript>> scripts;
   for (const auto& plugin : parts.plugins()) scripts[std::string(plugin->name())] = plugin->initialization_script_with_frames();
   ASSERT_TRUE(scripts["path"] && scripts["event"] && scripts["window"]);
-  EXPECT_EQ(scripts["path"]->text, ipc::path_plugin_script());
-  EXPECT_EQ(scripts["event"]->text, ipc::event_plugin_script());
-  EXPECT_EQ(scripts["window"]->text, ipc::window_plugin_script());
+  EXPECT_EQ(scripts["path"]->text, plugins::path::page_script());
+  EXPECT_EQ(scripts["event"]->text, plugins::event::page_script());
+  EXPECT_EQ(scripts["window"]->text, plugins::window::page_script());
   for (const char* name : {"path", "event", "window"}) EXPECT_TRUE(scripts[name]->main_frame_only) << name;
   for (const char* name : {"webview", "app", "resources", "image", "menu"}) EXPECT_FALSE(scripts[name]) << name;
   EXPECT_EQ(parts.bridge.zoom_hotkeys_script, ipc::zoom_hotkeys_script());
@@ -140,9 +143,9 @@ TEST(PageScripts, AWebviewGetsTheBridgeThenThePluginScriptsInStoreOrder) {
           {ipc::bundle_script(true, key, freeze_prototype), true},
           {ipc::wrap_plugin_script("window.probe = 1"), true},
           {ipc::wrap_plugin_script("window.everywhere = 1"), false},
-          {ipc::wrap_plugin_script(ipc::path_plugin_script()), true},
-          {ipc::wrap_plugin_script(ipc::event_plugin_script()), true},
-          {ipc::wrap_plugin_script(ipc::window_plugin_script()), true},
+          {ipc::wrap_plugin_script(plugins::path::page_script()), true},
+          {ipc::wrap_plugin_script(plugins::event::page_script()), true},
+          {ipc::wrap_plugin_script(plugins::window::page_script()), true},
       };
       std::printf("count %zu of %zu\n", list.size(), expected.size());
       for (size_t i = 0; i < expected.size() && i < list.size(); ++i) {

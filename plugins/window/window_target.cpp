@@ -1,0 +1,16 @@
+#include "core/app_manager.hpp"
+#include "plugins/window/window_command.hpp"
+
+namespace veloro::plugins::window {
+
+Result<Window> target_window(const CommandCall& call) {
+  auto label = ipc::args::optional<std::string>(call, "label");
+  if (!label) return std::unexpected(label.error());
+  AppManager& manager = call.webview().app_handle().manager();
+  const std::string& wanted = (*label && !(*label)->empty()) ? **label : call.webview().window_label();
+  auto window = manager.get_window(wanted);
+  if (!window) return std::unexpected(Error::window_not_found());
+  return *window;
+}
+
+}  // namespace veloro::plugins::window

@@ -1,0 +1,113 @@
+#pragma once
+// A real application for the window and image plugins' page tests: the
+// built-in plugins, a table that grants every window, image and event
+// command to local pages in every window, and the window `main` showing a
+// page from the test's "vtest" scheme (title "window page"). Optionally on
+// an X server of its own with a window manager, for the states only a
+// window manager carries out (maximize, minimize, focus, moves).
+// Used inside run_scenario children only: the event loop ends the process.
+#include "core/lifecycle.hpp"
+#include "event_app_fixture.hpp"
+#include "plugins/event/event_commands.hpp"
+#include "plugins/image/image_commands.hpp"
+#include "plugins/window/window_commands.hpp"
+#include "runtime/window/window_dispatcher.hpp"
+
+namespace veloro::test {
+
+inline constexpr const char* kWindowPage = R"(<!doctype html><title>window page</title>
+<div id="drag" data-veloro-drag-region style="height: 200px; background: #ccc">drag here</div>
+<script>
+window.__log = []
+// Every call the page makes, so a test can wait for the drag region's calls to settle.
+window.__calls = []
+const invoke = window.__VELORO_INTERNALS__.invoke
+window.__VELORO_INTERNALS__.invoke = (...args) => {
+  const call = invoke(...args)
+  window.__calls.push(call.then(() => args[0], e => args[0] + ' ' + e))
+  return call
+}
+</script>)";
+
+// Every window, image and event command, granted locally in every window.
+inline AclData window_acl(const std::vector<std::string>& extra = {}) {
+  AclData acl;
+  for (const auto& name : plugins::window::window_commands().names()) grant_locally(acl, "plugin:window|" + name);
+  for (const auto& name : plugins::image::image_commands().names()) grant_locally(acl, "plugin:image|" + name);
+  for (const auto& name : plugins::event::event_commands().names()) grant_locally(acl, "plugin:event|" + name);
+  for (const auto& command : extra) grant_locally(acl, command);
+  return acl;
+}
+
+struct WindowApp {
+  std::vector<std::string> extra_grants;
+  std::vector<PluginPtr> plugins;
+  std::function<void(config::WindowConfig&)> adjust_main;
+};
+
+// The child: builds the application, waits for the page, runs `driver` on a
+// thread of its own and ends the process with status 0.
+[[noreturn]] inline void run_window_app(WindowApp setup, std::function<void(const AppHandle&, Page&)> driver) {
+  AppBuilder builder = app_builder();
+  builder.register_uri_scheme_protocol("vtest", fixed_page(kWindowPage));
+  for (auto& plugin : setup.plugins) builder.plugin(std::move(plugin));
+  auto window = window_config("main");
+  window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "vtest://localhost/"};
+  window.width = 800;
+  window.height = 600;
+  if (setup.adjust_main) setup.adjust_main(window);
+  Context context = make_context({window});
+  context.acl = window_acl(setup.extra_grants);
+  auto app = builder.build(std::move(context));
+  if (!app) {
+    say("build failed: %s", app.error().message().c_str());
+    std::_Exit(2);
+  }
+  std::thread thread;
+  app->run([&](const AppHandle& handle, const RunEvent& event) {
+    if (!std::holds_alternative<run_event::Ready>(event) || thread.joinable()) return;
+    thread = std::thread([handle, driver] {
+      std::optional<Webview> webview;
+      for (int i = 0; i < 500 && !webview; ++i) {
+        webview = handle.manager().get_webview("main");
+        if (!webview) std::this_thread::sleep_for(10ms);
+      }
+      if (!webview) {
+        say("no webview");
+        std::_Exit(3);
+      }
+      Page page(handle.runtime().webview(webview->window_id(), webview->id()));
+      if (!wait_for_title(page, "window page")) {
+        say("page never loaded");
+        std::_Exit(4);
+      }
+      driver(handle, page);
+      std::fflush(stdout);
+      std::_Exit(0);
+    });
+  });
+}
+
+// A window command from the page: "ok <JSON>" or "error <JSON>".
+inline std::string window_call(const Page& page, const std::string& command, const std::string& args = "{}") {
+  return page.invoke("plugin:window|" + command, args);
+}
+
+// Whether `condition` held within `timeout`, polled.
+template <class Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+// The runtime's handle on a registered window, for reading GTK directly.
+inline runtime::WindowDispatcher window_of(const AppHandle& app, const std::string& label) {
+  auto window = app.manager().get_window(label);
+  return app.runtime().window(window ? window->id() : ~0u);
+}
+
+}  // namespace veloro::test
