@@ -43,10 +43,18 @@ void queue_geometry_hints(const NativeWindow::State& state) {
 }
 
 // Starts a move or resize drag from where the pointer is, with the primary button.
+// The request reaches the main thread after a round trip through the page,
+// so a quick click may be over by then: a drag begun with the button already
+// up would leave the window manager moving the window with the pointer until
+// the next click. Such a late request is dropped.
 template <class Begin>
 void begin_pointer_drag(GtkWindow* window, Begin begin) {
   GdkDevice* pointer = default_pointer(gtk_widget_get_display(GTK_WIDGET(window)));
   if (!pointer) return;
+  GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(GTK_WIDGET(window)));
+  GdkModifierType buttons = GdkModifierType(0);
+  gdk_window_get_device_position(root, pointer, nullptr, nullptr, &buttons);
+  if (!(buttons & GDK_BUTTON1_MASK)) return;
   int x = 0, y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
   begin(x, y);

@@ -135,8 +135,16 @@ RuntimeResult<std::shared_ptr<NativeWindow>> NativeWindow::create(RuntimeContext
 
   gtk_widget_set_visible(widget, attributes.visible);
   gtk_window_set_decorated(window, attributes.decorations);
-  if (attributes.always_on_bottom) gtk_window_set_keep_below(window, TRUE);
-  if (attributes.always_on_top) gtk_window_set_keep_above(window, TRUE);
+  // Recorded as requested, as the setters do: the window manager confirms
+  // "above" only once the window is mapped, and a getter must not say no meanwhile.
+  if (attributes.always_on_bottom) {
+    gtk_window_set_keep_below(window, TRUE);
+    state->above_requested = false;
+  }
+  if (attributes.always_on_top) {
+    gtk_window_set_keep_above(window, TRUE);
+    state->above_requested = true;
+  }
   if (attributes.visible_on_all_workspaces) gtk_window_stick(window);
 
   apply_initial_theme(*state, attributes);

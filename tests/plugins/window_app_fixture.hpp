@@ -19,14 +19,8 @@ inline constexpr const char* kWindowPage = R"(<!doctype html><title>window page<
 <div id="drag" data-veloro-drag-region style="height: 200px; background: #ccc">drag here</div>
 <script>
 window.__log = []
-// Every call the page makes, so a test can wait for the drag region's calls to settle.
-window.__calls = []
-const invoke = window.__VELORO_INTERNALS__.invoke
-window.__VELORO_INTERNALS__.invoke = (...args) => {
-  const call = invoke(...args)
-  window.__calls.push(call.then(() => args[0], e => args[0] + ' ' + e))
-  return call
-}
+// Seen before the drag region's own handler, which stops the event.
+window.addEventListener('mousedown', (e) => window.__log.push('down ' + e.detail), true)
 </script>)";
 
 // Every window, image and event command, granted locally in every window.
@@ -41,6 +35,8 @@ inline AclData window_acl(const std::vector<std::string>& extra = {}) {
 
 struct WindowApp {
   std::vector<std::string> extra_grants;
+  // Registered once the application is built: one named like a built-in
+  // plugin takes its place.
   std::vector<PluginPtr> plugins;
   std::function<void(config::WindowConfig&)> adjust_main;
 };
@@ -50,7 +46,6 @@ struct WindowApp {
 [[noreturn]] inline void run_window_app(WindowApp setup, std::function<void(const AppHandle&, Page&)> driver) {
   AppBuilder builder = app_builder();
   builder.register_uri_scheme_protocol("vtest", fixed_page(kWindowPage));
-  for (auto& plugin : setup.plugins) builder.plugin(std::move(plugin));
   auto window = window_config("main");
   window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "vtest://localhost/"};
   window.width = 800;
@@ -62,6 +57,12 @@ struct WindowApp {
   if (!app) {
     say("build failed: %s", app.error().message().c_str());
     std::_Exit(2);
+  }
+  for (auto& plugin : setup.plugins) {
+    if (auto added = app->handle().plugin(std::move(plugin)); !added) {
+      say("plugin failed: %s", added.error().message().c_str());
+      std::_Exit(2);
+    }
   }
   std::thread thread;
   app->run([&](const AppHandle& handle, const RunEvent& event) {

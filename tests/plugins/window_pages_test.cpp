@@ -8,6 +8,7 @@
 
 #include "runtime/window/cursors.hpp"
 #include "runtime/window/native_window.hpp"
+#include "plugins/window/window_script.hpp"
 #include "window_app_fixture.hpp"
 // Last: the X11 headers define short macro names.
 #include <gdk/gdkx.h>
@@ -293,6 +294,274 @@ TEST_F(WindowPages, GettersAndSettersActOnTheRealWindow) {
             "error \"invalid args `value` for command `set_icon`: data did not match any variant of untagged enum "
             "JsImage\"");
   EXPECT_EQ(report["still-running"], R"(ok "Fenêtre ✓")");
+}
+
+// How many windows GTK still holds with this title (destroyed ones are gone at once).
+int gtk_windows_titled(const AppHandle& app, const std::string& title) {
+  auto count = app.runtime().query<int>([title](runtime::ReplySender<int> reply) {
+    int found = 0;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* item = all; item; item = item->next) {
+      const char* text = gtk_window_get_title(GTK_WINDOW(item->data));
+      if (text && title == text) ++found;
+    }
+    g_list_free(all);
+    reply.send(found);
+  });
+  return count.value_or(-1);
+}
+
+TEST_F(WindowPages, PagesCreateWindowsAndCreationIsChecked) {
+  auto report = run({}, [](const AppHandle& app, Page& page) {
+    auto call = [&](const std::string& command, const std::string& args = "{}") {
+      return window_call(page, command, args);
+    };
+    say("create %s", call("create", "{options: {label: 'second', title: 'Second window', width: 400, height: 300}}").c_str());
+    eventually([&] { return x11_name(app, "second") == "Second window"; });
+    say("x11-title %s", x11_name(app, "second").c_str());
+    say("second-size %s", answer_until(page, "inner_size", "{label: 'second'}", R"(ok {"height":300,"width":400})").c_str());
+    auto labels = nlohmann::json::parse(call("get_all_windows").substr(3), nullptr, false);
+    std::vector<std::string> sorted = labels.is_array() ? labels.get<std::vector<std::string>>() : std::vector<std::string>{};
+    std::sort(sorted.begin(), sorted.end());
+    say("all %s", nlohmann::json(sorted).dump().c_str());
+    say("no-webview %s", app.manager().has_webview("second") ? "no" : "yes");
+    say("rename %s", call("set_title", "{label: 'second', value: 'Renamed'}").c_str());
+    eventually([&] { return x11_name(app, "second") == "Renamed"; });
+    say("x11-renamed %s", x11_name(app, "second").c_str());
+
+    say("duplicate %s", call("create", "{options: {label: 'second'}}").c_str());
+    say("main-again %s", call("create", "{options: {label: 'main'}}").c_str());
+    say("bad-label %s", call("create", "{options: {label: 'a b'}}").c_str());
+    say("bad-options %s", call("create", "{options: {width: 'wide'}}").c_str());
+    say("orphan %s", call("create", "{options: {label: 'orphan', parent: 'missing'}}").c_str());
+    say("orphan-registered %s", app.manager().has_window("orphan") ? "yes" : "no");
+
+    say("child %s", call("create", "{options: {label: 'child', title: 'Child', parent: 'main', alwaysOnTop: true}}").c_str());
+    auto main_gtk = window_of(app, "main").gtk_window();
+    auto transient = window_of(app, "child").read<bool>([main = main_gtk ? main_gtk->get() : nullptr](NativeWindow& w) {
+      return main && gtk_window_get_transient_for(w.gtk_window()) == main;
+    });
+    say("transient %s", transient.value_or(false) ? "yes" : "no");
+    say("on-top %s", call("is_always_on_top", "{label: 'child'}").c_str());
+
+    // A window whose webview cannot be built: the error, and nothing left behind.
+    auto config = window_config("broken", "Broken");
+    config.proxy_url = "ftp://nowhere";
+    auto broken = create_window(app, config);
+    say("broken %s", broken ? "created" : broken.error().message().c_str());
+    say("broken-registered %s %s", app.manager().has_window("broken") ? "yes" : "no",
+        app.manager().has_webview("broken") ? "yes" : "no");
+    say("broken-on-screen %d", gtk_windows_titled(app, "Broken"));
+    // The label is free again.
+    config.proxy_url.reset();
+    say("retry %s", create_window(app, config) ? "created" : "failed");
+  });
+  EXPECT_EQ(report["create"], "ok null");
+  EXPECT_EQ(report["x11-title"], "Second window");
+  EXPECT_EQ(report["second-size"], R"(ok {"height":300,"width":400})");
+  EXPECT_EQ(report["all"], R"(["main","second"])");
+  EXPECT_EQ(report["no-webview"], "yes");
+  EXPECT_EQ(report["rename"], "ok null");
+  EXPECT_EQ(report["x11-renamed"], "Renamed");
+  EXPECT_EQ(report["duplicate"], "error \"a window with label `second` already exists\"");
+  EXPECT_EQ(report["main-again"], "error \"a window with label `main` already exists\"");
+  EXPECT_EQ(report["bad-label"],
+            "error \"runtime error: Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.\"");
+  EXPECT_EQ(report["bad-options"],
+            "error \"invalid args `options` for command `create`: invalid type: string \\\"wide\\\", expected f64\"");
+  EXPECT_EQ(report["orphan"], R"(error "window not found")");
+  EXPECT_EQ(report["orphan-registered"], "no");
+  EXPECT_EQ(report["child"], "ok null");
+  EXPECT_EQ(report["transient"], "yes");
+  EXPECT_EQ(report["on-top"], "ok true");
+  EXPECT_EQ(report["broken"], "runtime error: Invalid proxy url");
+  EXPECT_EQ(report["broken-registered"], "no no");
+  EXPECT_EQ(report["broken-on-screen"], "0");
+  EXPECT_EQ(report["retry"], "created");
+}
+
+TEST_F(WindowPages, CloseIsHeldBackByAListeningPageAndDestroyIsNot) {
+  auto report = run({}, [](const AppHandle& app, Page& page) {
+    auto call = [&](const std::string& command, const std::string& args = "{}") {
+      return window_call(page, command, args);
+    };
+    // A second window without listeners closes on request.
+    (void)call("create", "{options: {label: 'second', title: 'Second'}}");
+    say("close-second %s", call("close", "{label: 'second'}").c_str());
+    eventually([&] { return !app.manager().has_window("second"); });
+    say("second-gone %s", app.manager().has_window("second") ? "no" : "yes");
+
+    page.run_async(R"(
+      const handler = window.__VELORO_INTERNALS__.transformCallback((e) => window.__log.push(e.event))
+      await window.__VELORO_INTERNALS__.invoke('plugin:event|listen',
+          {event: 'veloro://close-requested', target: {kind: 'Window', label: 'main'}, handler}))");
+    say("close %s", call("close").c_str());
+    // The page hears the request only after it was held back.
+    eventually([&] { return page.run_async("return window.__log.join()") == "veloro://close-requested"; });
+    say("heard %s", page.run_async("return window.__log.join()").c_str());
+    say("still-open %s", call("is_visible").c_str());
+    say("destroy %s", call("destroy").c_str());
+    // Destroying the last window ends the program with status 0.
+    for (int i = 0; i < 1000; ++i) std::this_thread::sleep_for(20ms);
+    say("still-running");
+  });
+  EXPECT_EQ(report["close-second"], "ok null");
+  EXPECT_EQ(report["second-gone"], "yes");
+  EXPECT_EQ(report["close"], "ok null");
+  EXPECT_EQ(report["heard"], "veloro://close-requested");
+  EXPECT_EQ(report["still-open"], "ok true");
+  EXPECT_EQ(report.count("still-running"), 0u);
+  EXPECT_EQ(report["(exit)"], "0");
+}
+
+// The drag region's centre on the screen, from the webview's origin.
+std::optional<std::pair<int, int>> drag_region_on_screen(const AppHandle& app, Page& page) {
+  auto rect = nlohmann::json::parse(
+      page.eval("(() => { const r = document.getElementById('drag').getBoundingClientRect();"
+                " return [r.left + r.width / 2, r.top + r.height / 2] })()")
+          .value_or("null"),
+      nullptr, false);
+  auto origin = window_of(app, "main").read<std::pair<int, int>>([](NativeWindow& w) {
+    GtkWidget* content = gtk_bin_get_child(GTK_BIN(w.gtk_window()));
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(content), &x, &y);
+    GtkAllocation box;
+    gtk_widget_get_allocation(content, &box);
+    return std::pair{x + box.x, y + box.y};
+  });
+  if (!rect.is_array() || !origin) return std::nullopt;
+  return std::pair{origin->first + static_cast<int>(rect[0].get<double>()),
+                   origin->second + static_cast<int>(rect[1].get<double>())};
+}
+
+void double_click(FakeInput& input, std::pair<int, int> at) {
+  // A person's pause between gestures, longer than the double-click time:
+  // without it the engine counts on (a triple click, ...) and the drag
+  // region, rightly, ignores anything past a double click.
+  std::this_thread::sleep_for(600ms);
+  input.move(at.first, at.second);
+  for (int i = 0; i < 2; ++i) {
+    input.button(1, true);
+    input.button(1, false);
+  }
+}
+
+// The window plugin, with a count of finished double-click toggles, so a
+// test can tell when one that must do nothing has run. The count lives in
+// the scenario's child process.
+std::atomic<int> finished_toggles{0};
+
+WindowApp counting_toggles() {
+  ipc::CommandTable table = plugins::window::window_commands();
+  table.spawned("internal_toggle_maximize", [original = plugins::window::internal_toggle_maximize()](
+                                                CommandCall& call) -> Result<ipc::CommandTable::Task> {
+    auto task = original(call);
+    if (!task) return task;
+    return ipc::CommandTable::Task([inner = std::move(*task)]() mutable {
+      auto reply = inner();
+      finished_toggles.fetch_add(1);
+      return reply;
+    });
+  });
+  WindowApp setup;
+  setup.plugins = {PluginBuilder("window")
+                       .js_init_script(plugins::window::page_script(), true)
+                       .invoke_handler(table.handler())
+                       .build()};
+  return setup;
+}
+
+// Each gesture runs in a fresh program: the engine counts clicks across
+// gestures whose releases the window manager took during a move.
+TEST_F(WindowPages, MouseDownOnADragRegionMovesTheWindow) {
+  auto report = run({}, [](const AppHandle& app, Page& page) {
+    FakeInput input;
+    auto region = drag_region_on_screen(app, page);
+    if (!region) return say("no-region");
+    auto position = [&] { return nlohmann::json::parse(window_call(page, "outer_position").substr(3), nullptr, false); };
+    auto before = position();
+    input.move(region->first, region->second);
+    // As a hand does: the press comes a moment after the pointer arrived,
+    // and the button stays down while the pointer travels.
+    std::this_thread::sleep_for(200ms);
+    input.button(1, true);
+    for (int step = 1; step <= 10; ++step) input.glide_to(region->first + step * 15, region->second + step * 8);
+    auto moved = [&](const nlohmann::json& after) {
+      return after.is_object() && before.is_object() && after["x"].get<int>() - before["x"].get<int>() >= 100 &&
+             after["y"].get<int>() - before["y"].get<int>() >= 50;
+    };
+    nlohmann::json after;
+    eventually([&] { return moved(after = position()); });
+    input.button(1, false);
+    say("moved %s", moved(after) ? "yes" : (before.dump() + " -> " + after.dump()).c_str());
+  });
+  EXPECT_EQ(report["moved"], "yes");
+}
+
+TEST_F(WindowPages, DoubleClickOnADragRegionMaximizesAResizableWindow) {
+  auto report = run({}, [](const AppHandle& app, Page& page) {
+    FakeInput input;
+    auto region = drag_region_on_screen(app, page);
+    if (!region) return say("no-region");
+    double_click(input, *region);
+    say("maximized %s", answer_until(page, "is_maximized", "{}", "ok true").c_str());
+    say("clicks %s", page.run_async("return window.__log.join()").c_str());
+  });
+  EXPECT_EQ(report["maximized"], "ok true");
+  EXPECT_EQ(report["clicks"], "down 1,down 2");
+}
+
+TEST_F(WindowPages, DoubleClickOnADragRegionLeavesAFixedSizeWindowAlone) {
+  WindowApp setup = counting_toggles();
+  setup.adjust_main = [](config::WindowConfig& window) { window.resizable = false; };
+  auto report = run(setup, [](const AppHandle& app, Page& page) {
+    FakeInput input;
+    auto region = drag_region_on_screen(app, page);
+    if (!region) return say("no-region");
+    double_click(input, *region);
+    eventually([&] { return finished_toggles.load() > 0; });
+    say("toggled %s", finished_toggles.load() > 0 ? "yes" : page.run_async("return window.__log.join()").c_str());
+    // Fence: a later state change of the same window has reached the window
+    // manager and come back, so a maximize sent before it would show too.
+    (void)window_call(page, "set_fullscreen", "{value: true}");
+    say("fence %s", answer_until(page, "is_fullscreen", "{}", "ok true").c_str());
+    say("maximized %s", window_call(page, "is_maximized").c_str());
+  });
+  EXPECT_EQ(report["toggled"], "yes");
+  EXPECT_EQ(report["fence"], "ok true");
+  EXPECT_EQ(report["maximized"], "ok false");
+}
+
+TEST_F(WindowPages, HandlersAndHooksCreateWindowsWithoutDeadlock) {
+  // A command that builds a whole window with its webview inside its handler,
+  // on the main thread, and a page-load hook that does the same once.
+  ipc::CommandTable nested;
+  nested.at_once("open", [](CommandCall& call) {
+    auto created = create_window(call.webview().app_handle(), window_config("from-command", "From a command"));
+    return created ? ipc::success(created->label()) : ipc::failure(created.error());
+  });
+  auto hooked = std::make_shared<std::atomic<bool>>(false);
+  WindowApp setup;
+  setup.extra_grants = {"plugin:nested|open"};
+  setup.plugins = {PluginBuilder("nested")
+                       .invoke_handler(nested.handler())
+                       .on_page_load([hooked](const Webview& webview, const PageLoadPayload& payload) {
+                         if (payload.event != PageLoadPayload::Event::Finished || hooked->exchange(true)) return;
+                         auto created = create_window(webview.app_handle(), window_config("from-hook", "From a hook"));
+                         say("hook %s", created ? "created" : created.error().message().c_str());
+                       })
+                       .build()};
+  auto report = run(setup, [](const AppHandle& app, Page& page) {
+    say("command %s", page.invoke("plugin:nested|open", "{}").c_str());
+    eventually([&] { return app.manager().has_window("from-hook"); });
+    auto labels = nlohmann::json::parse(window_call(page, "get_all_windows").substr(3), nullptr, false);
+    std::vector<std::string> sorted = labels.is_array() ? labels.get<std::vector<std::string>>() : std::vector<std::string>{};
+    std::sort(sorted.begin(), sorted.end());
+    say("all %s", nlohmann::json(sorted).dump().c_str());
+  });
+  EXPECT_EQ(report["command"], R"(ok "from-command")");
+  EXPECT_EQ(report["hook"], "created");
+  EXPECT_EQ(report["all"], R"(["from-command","from-hook","main"])");
 }
 
 }  // namespace
