@@ -4,17 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "ipc/authority/authority.hpp"
+#include "ipc/authority/permission.hpp"
 
 namespace veloro::plugins::opener {
 
-struct Permission {
-  std::string identifier;
-  std::string description;
-  std::vector<std::string> allow_commands;
-  std::vector<std::string> deny_commands;
-  ipc::ScopeLists scope;
-};
+using ipc::Permission;
 
 // Every permission of the plugin, in declaration order.
 const std::vector<Permission>& opener_permissions();

@@ -10,6 +10,9 @@
 #include <set>
 
 #include "ipc/authority/command_authority.hpp"
+#include "plugins/event/event_commands.hpp"
+#include "plugins/image/image_commands.hpp"
+#include "plugins/window/window_commands.hpp"
 #include "veloro_api_context/context.hpp"
 
 namespace veloro::test {
@@ -74,6 +77,15 @@ TEST(VeloroApiTable, ThePageOffersExactlyTheGrantedCommands) {
   // Every built-in plugin has its section.
   for (const char* plugin : {"window", "webview", "app", "path", "image", "menu", "event", "resources", "opener"}) {
     EXPECT_TRUE(list->contains(plugin)) << plugin;
+  }
+  // A command a plugin gains shows up here: its table and the page agree.
+  for (const auto& [plugin, table] : {std::pair{"window", plugins::window::window_commands()},
+                                      std::pair{"image", plugins::image::image_commands()},
+                                      std::pair{"event", plugins::event::event_commands()}}) {
+    for (const auto& name : table.names()) {
+      std::string command = std::string("plugin:") + plugin + "|" + name;
+      EXPECT_TRUE(offered_set.contains(command)) << command << " is a command, not offered";
+    }
   }
 }
 
