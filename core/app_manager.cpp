@@ -101,6 +101,11 @@ std::string AppManager::app_url() const {
   return "veloro://localhost";
 }
 
+bool AppManager::remove_webview(const std::string& label) {
+  std::lock_guard lock(webviews_mutex_);
+  return webviews_.erase(label) > 0;
+}
+
 std::vector<PluginPtr> AppManager::plugin_list() {
   std::lock_guard lock(plugins_mutex_);
   return plugins_.plugins();

@@ -108,6 +108,8 @@ class AppManager {
   void insert_webview(const Webview& webview);
   // Removes the window and the webviews it hosts.
   void remove_window(const std::string& label);
+  // Removes one webview; false when it was not there.
+  bool remove_webview(const std::string& label);
 
   // Replaces an earlier handler of the same scheme; webviews created later get it.
   void register_uri_scheme_protocol(const std::string& scheme, std::shared_ptr<UriSchemeProtocol> protocol);

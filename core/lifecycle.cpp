@@ -167,7 +167,34 @@ Result<Window> create_bare_window_here(const AppHandle& app, const config::Windo
   return register_window(app, config.label, *window_id, /*webview_window=*/false, std::nullopt);
 }
 
+Result<Webview> add_webview_here(const AppHandle& app, const std::string& window_label,
+                                 const config::WindowConfig& config, std::optional<runtime::Rect> bounds) {
+  AppManager& manager = app.manager();
+  if (!is_label_valid(config.label)) return std::unexpected(Error::runtime(kInvalidLabel));
+  if (manager.has_webview(config.label)) return std::unexpected(Error::webview_label_exists(config.label));
+  auto window = manager.get_window(window_label);
+  if (!window) return std::unexpected(Error::window_not_found());
+  auto prepared = prepare_webview(app, config, config.label, window_label, bounds);
+  if (!prepared) return std::unexpected(prepared.error());
+  auto id = app.runtime().create_webview(window->id(), std::move(prepared->pending));
+  if (!id) return std::unexpected(Error::runtime(id.error()));
+  Webview webview(std::make_shared<Webview::State>(config.label, window_label, window->id(), *id, app, prepared->url));
+  attach_webview(app, webview);
+  return webview;
+}
+
 }  // namespace
+
+Result<Webview> add_webview(const AppHandle& app, const std::string& window_label, const config::WindowConfig& config,
+                            std::optional<runtime::Rect> bounds) {
+  if (app.runtime().on_main_thread()) return add_webview_here(app, window_label, config, bounds);
+  auto answer = app.runtime().query<Result<Webview>>(
+      [app, window_label, config, bounds](runtime::ReplySender<Result<Webview>> reply) mutable {
+        reply.send(add_webview_here(app, window_label, config, bounds));
+      });
+  if (!answer) return std::unexpected(Error::runtime(answer.error()));
+  return std::move(*answer);
+}
 
 Result<void> check_icon(const runtime::Icon& icon) {
   if (icon.width == 0 || icon.height == 0) return std::unexpected(Error::invalid_icon("the icon has no pixels"));

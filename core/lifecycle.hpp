@@ -19,6 +19,13 @@ Result<Window> create_window(const AppHandle& app, const config::WindowConfig& c
 // window's transient parent.
 Result<Window> create_bare_window(const AppHandle& app, const config::WindowConfig& config);
 
+// A webview of its own (labelled, addressed and prepared from `config`) added
+// to an existing window, for applications that lay out several webviews in
+// one window; pages cannot do this. With `bounds` it sits there rather than
+// filling the window. Nothing is registered on failure.
+Result<Webview> add_webview(const AppHandle& app, const std::string& window_label, const config::WindowConfig& config,
+                            std::optional<runtime::Rect> bounds = std::nullopt);
+
 // Whether GTK can take `icon` as a pixel buffer: at least one pixel each way
 // and width x height x 4 bytes; "invalid icon: ..." otherwise.
 Result<void> check_icon(const runtime::Icon& icon);

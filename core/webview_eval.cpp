@@ -3,8 +3,10 @@
 
 namespace veloro {
 
+runtime::WebviewDispatcher Webview::dispatcher() const { return state_->app.runtime().webview(window_id(), id()); }
+
 Result<void> Webview::eval(std::string script) const {
-  auto evaluated = state_->app.runtime().webview(state_->window_id, state_->id).evaluate_script(std::move(script));
+  auto evaluated = dispatcher().evaluate_script(std::move(script));
   if (!evaluated) return std::unexpected(Error::runtime(evaluated.error()));
   return {};
 }

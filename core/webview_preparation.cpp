@@ -64,7 +64,8 @@ std::string default_data_directory(const std::string& identifier) {
 }
 
 Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::WindowConfig& config,
-                                        const std::string& label, const std::string& window_label) {
+                                        const std::string& label, const std::string& window_label,
+                                        std::optional<runtime::Rect> bounds) {
   AppManager& manager = app.manager();
   auto url = resolve_webview_url(manager.app_url(), config.url);
   if (!url) return std::unexpected(url.error());
@@ -72,6 +73,7 @@ Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::Wind
   runtime::WebviewAttributes attributes;
   attributes.label = label;
   attributes.url = *url;
+  attributes.bounds = bounds;
   attributes.user_agent = config.user_agent;
   attributes.drag_drop = config.drag_drop_enabled;
   attributes.devtools = config.devtools.value_or(false);

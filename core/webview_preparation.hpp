@@ -16,8 +16,10 @@ struct PreparedWebview {
 // Resolves the URL, builds the script list, registers the schemes, wraps the
 // navigation and page-load hooks, installs the IPC message handler and makes
 // the data directory.
+// `bounds` places a webview at explicit bounds in its window instead of filling it.
 Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::WindowConfig& config,
-                                        const std::string& label, const std::string& window_label);
+                                        const std::string& label, const std::string& window_label,
+                                        std::optional<runtime::Rect> bounds = std::nullopt);
 
 // An application path resolved against the application URL; other URLs unchanged.
 Result<std::string> resolve_webview_url(const std::string& app_url, const config::WebviewUrl& url);

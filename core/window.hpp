@@ -3,11 +3,16 @@
 // webview, addressed by label. Every copy refers to the same native object;
 // once it is gone, operations fail with the runtime's errors.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/app_handle.hpp"
 #include "core/resource_table.hpp"
 #include "runtime/window/window_dispatcher.hpp"
+
+namespace veloro::runtime {
+class WebviewDispatcher;  // runtime/webview/webview_dispatcher.hpp
+}
 
 namespace veloro {
 
@@ -48,6 +53,8 @@ class Webview {
           app(std::move(app)),
           url(std::move(url)) {}
     std::string label;
+    // Where it is: changed by a reparent, read from any thread.
+    mutable std::mutex placement_mutex;
     std::string window_label;
     runtime::WindowId window_id;
     runtime::WebviewId id;
@@ -59,12 +66,27 @@ class Webview {
   explicit Webview(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
   const std::string& label() const { return state_->label; }
-  const std::string& window_label() const { return state_->window_label; }
-  runtime::WindowId window_id() const { return state_->window_id; }
+  std::string window_label() const {
+    std::lock_guard lock(state_->placement_mutex);
+    return state_->window_label;
+  }
+  runtime::WindowId window_id() const {
+    std::lock_guard lock(state_->placement_mutex);
+    return state_->window_id;
+  }
+  // Records the window it now lives in; every copy of the handle sees it.
+  void moved_to(std::string window_label, runtime::WindowId window_id) const {
+    std::lock_guard lock(state_->placement_mutex);
+    state_->window_label = std::move(window_label);
+    state_->window_id = window_id;
+  }
   runtime::WebviewId id() const { return state_->id; }
   const AppHandle& app_handle() const { return state_->app; }
   ResourceTable& resources() const { return state_->resources; }
   const std::string& url() const { return state_->url; }
+  // The runtime's handle on it, in the window it lives in now
+  // (runtime/webview/webview_dispatcher.hpp).
+  runtime::WebviewDispatcher dispatcher() const;
   // Hands `script` to the webview for evaluation (asynchronous: success means queued).
   Result<void> eval(std::string script) const;
 

@@ -1,9 +1,12 @@
 #include "plugins/webview/webview_plugin.hpp"
 
 #include "core/plugin_builder.hpp"
+#include "plugins/webview/webview_commands.hpp"
 
 namespace veloro::plugins {
 
-PluginPtr webview_plugin() { return PluginBuilder("webview").build(); }
+PluginPtr webview_plugin() {
+  return PluginBuilder("webview").invoke_handler(webview::webview_commands().handler()).build();
+}
 
 }  // namespace veloro::plugins

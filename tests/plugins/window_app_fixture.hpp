@@ -105,6 +105,14 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
   return condition();
 }
 
+// An answer once it equals `wanted`, or the last one.
+template <class Ask>
+std::string answer_until_value(Ask ask, const std::string& wanted, std::chrono::milliseconds timeout = 10s) {
+  std::string answer;
+  eventually([&] { return (answer = ask()) == wanted; }, timeout);
+  return answer;
+}
+
 // The runtime's handle on a registered window, for reading GTK directly.
 inline runtime::WindowDispatcher window_of(const AppHandle& app, const std::string& label) {
   auto window = app.manager().get_window(label);
