@@ -10,6 +10,7 @@
 #include <set>
 
 #include "ipc/authority/command_authority.hpp"
+#include "plugins/app/app_commands.hpp"
 #include "plugins/event/event_commands.hpp"
 #include "plugins/image/image_commands.hpp"
 #include "plugins/window/window_commands.hpp"
@@ -81,7 +82,8 @@ TEST(VeloroApiTable, ThePageOffersExactlyTheGrantedCommands) {
   // A command a plugin gains shows up here: its table and the page agree.
   for (const auto& [plugin, table] : {std::pair{"window", plugins::window::window_commands()},
                                       std::pair{"image", plugins::image::image_commands()},
-                                      std::pair{"event", plugins::event::event_commands()}}) {
+                                      std::pair{"event", plugins::event::event_commands()},
+                                      std::pair{"app", plugins::app::app_commands()}}) {
     for (const auto& name : table.names()) {
       std::string command = std::string("plugin:") + plugin + "|" + name;
       EXPECT_TRUE(offered_set.contains(command)) << command << " is a command, not offered";
