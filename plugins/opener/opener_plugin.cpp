@@ -5,6 +5,7 @@
 #include "core/plugin_builder.hpp"
 #include "plugins/opener/opener_commands.hpp"
 #include "plugins/opener/opener_state.hpp"
+#include "plugins/path/path_resolver.hpp"
 #include "veloro_plugin_scripts.hpp"
 
 namespace veloro::plugins {
@@ -12,7 +13,7 @@ namespace veloro::plugins {
 PluginPtr opener_plugin() {
   return PluginBuilder("opener")
       .setup([](const AppHandle& app, const nlohmann::json&) -> Result<void> {
-        app.manage(opener::OpenerState{opener::session_path_variables(app.manager().config().identifier)});
+        app.manage(opener::OpenerState{opener::session_path_variables(path::path_resolver(app))});
         return {};
       })
       .js_init_script(std::string(scripts::opener_links), true)

@@ -13,6 +13,7 @@
 #include "plugins/app/app_commands.hpp"
 #include "plugins/event/event_commands.hpp"
 #include "plugins/image/image_commands.hpp"
+#include "plugins/path/path_commands.hpp"
 #include "plugins/window/window_commands.hpp"
 #include "veloro_api_context/context.hpp"
 
@@ -82,6 +83,7 @@ TEST(VeloroApiTable, ThePageOffersExactlyTheGrantedCommands) {
   // A command a plugin gains shows up here: its table and the page agree.
   for (const auto& [plugin, table] : {std::pair{"window", plugins::window::window_commands()},
                                       std::pair{"image", plugins::image::image_commands()},
+                                      std::pair{"path", plugins::path::path_commands()},
                                       std::pair{"event", plugins::event::event_commands()},
                                       std::pair{"app", plugins::app::app_commands()}}) {
     for (const auto& name : table.names()) {
