@@ -23,12 +23,7 @@ std::map<std::string, std::string> run(std::function<void(const AppHandle&, Page
   auto result = run_scenario([&] { run_window_app(std::move(setup), std::move(driver)); }, 90s);
   EXPECT_FALSE(result.timed_out) << result.out << result.err;
   EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
-  std::map<std::string, std::string> report;
-  for (const auto& line : lines(result.out)) {
-    auto space = line.find(' ');
-    report[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
-  }
-  return report;
+  return report_of(result);
 }
 
 std::string webview_call(const Page& page, const std::string& command, const std::string& args = "{}") {

@@ -105,6 +105,18 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
   return condition();
 }
 
+// A scenario's report: one "key value" line each, and "(exit)" with how the
+// child ended (its status, or "signal N").
+inline std::map<std::string, std::string> report_of(const ScenarioResult& result) {
+  std::map<std::string, std::string> report;
+  for (const auto& line : lines(result.out)) {
+    auto space = line.find(' ');
+    report[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+  }
+  report["(exit)"] = result.exited ? std::to_string(result.status) : "signal " + std::to_string(result.signal);
+  return report;
+}
+
 // An answer once it equals `wanted`, or the last one.
 template <class Ask>
 std::string answer_until_value(Ask ask, const std::string& wanted, std::chrono::milliseconds timeout = 10s) {

@@ -42,13 +42,7 @@ class WindowPages : public ::testing::Test {
       EXPECT_TRUE(result.exited && result.status == 0)
           << "status " << result.status << " signal " << result.signal << "\n" << result.out << result.err;
     }
-    std::map<std::string, std::string> report;
-    for (const auto& line : lines(result.out)) {
-      auto space = line.find(' ');
-      report[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
-    }
-    report["(exit)"] = result.exited ? std::to_string(result.status) : "signal " + std::to_string(result.signal);
-    return report;
+    return report_of(result);
   }
 
   std::unique_ptr<PrivateDisplay> display_;
