@@ -17,9 +17,11 @@ std::vector<std::string> webview_grants() {
   return grants;
 }
 
-std::map<std::string, std::string> run(std::function<void(const AppHandle&, Page&)> driver) {
+std::map<std::string, std::string> run(std::function<void(const AppHandle&, Page&)> driver,
+                                       std::function<void(config::WindowConfig&)> adjust_main = nullptr) {
   WindowApp setup;
   setup.extra_grants = webview_grants();
+  setup.adjust_main = std::move(adjust_main);
   auto result = run_scenario([&] { run_window_app(std::move(setup), std::move(driver)); }, 90s);
   EXPECT_FALSE(result.timed_out) << result.out << result.err;
   EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
@@ -102,6 +104,34 @@ TEST(WebviewPages, ZoomSizesColourAndVisibility) {
   EXPECT_EQ(report["shown"], "yes");
   EXPECT_EQ(report["focus"], "ok null");
   EXPECT_EQ(report["unsupported"], R"(error "adding a webview to an existing window is not enabled in this build")");
+}
+
+TEST(WebviewPages, TheZoomHotKeysZoomThroughTheCommand) {
+  auto report = run(
+      [](const AppHandle& app, Page& page) {
+        Webview self = *app.manager().get_webview("main");
+        auto zoom = [&] {
+          return on_view<std::string>(self, "?", [](WebKitWebView* view) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%.1f", webkit_web_view_get_zoom_level(view));
+            return std::string(text);
+          });
+        };
+        auto press = [&](const char* key) {
+          page.eval(std::string("window.dispatchEvent(new KeyboardEvent('keydown', {key: '") + key +
+                    "', ctrlKey: true})); 0");
+        };
+        press("=");
+        press("=");
+        eventually([&] { return zoom() == "1.4"; });
+        say("zoomed-in %s", zoom().c_str());
+        press("0");
+        eventually([&] { return zoom() == "1.0"; });
+        say("reset %s", zoom().c_str());
+      },
+      [](config::WindowConfig& window) { window.zoom_hotkeys_enabled = true; });
+  EXPECT_EQ(report["zoomed-in"], "1.4");
+  EXPECT_EQ(report["reset"], "1.0");
 }
 
 TEST(WebviewPages, WebviewWindowsAreCreatedClosedAndNeverReparented) {
