@@ -30,16 +30,6 @@ struct Sandbox {
   }
 };
 
-// Tests running alongside may show windows titled "Orbilo" too: only the
-// child's own window counts.
-std::optional<test::X11Window> wait_for_window(test::X11Client& x11, const std::string& title, int pid) {
-  for (int i = 0; i < 300; ++i) {
-    if (auto window = x11.find(title, pid)) return window;
-    std::this_thread::sleep_for(50ms);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 TEST(Orbilo, OpensOneCentredWindowAndEndsWithStatusZeroWhenClosed) {
@@ -49,7 +39,7 @@ TEST(Orbilo, OpensOneCentredWindowAndEndsWithStatusZeroWhenClosed) {
   std::optional<test::X11Window> seen;
   size_t titled = 0;
   auto result = test::run_program(test::binary_dir() + "/app/orbilo", {}, sandbox.env(), 60s, [&](int pid) {
-    seen = wait_for_window(x11, "Orbilo", pid);
+    seen = x11.wait_for("Orbilo", pid, 15s);
     if (!seen) return;
     std::this_thread::sleep_for(300ms);
     for (const auto& window : x11.top_level_windows()) titled += window.viewable && window.title == "Orbilo" && window.pid == pid;

@@ -67,17 +67,14 @@ struct WindowApp {
   std::thread thread;
   app->run([&](const AppHandle& handle, const RunEvent& event) {
     if (!std::holds_alternative<run_event::Ready>(event) || thread.joinable()) return;
-    thread = std::thread([handle, driver] {
-      std::optional<Webview> webview;
-      for (int i = 0; i < 500 && !webview; ++i) {
-        webview = handle.manager().get_webview("main");
-        if (!webview) std::this_thread::sleep_for(10ms);
-      }
-      if (!webview) {
-        say("no webview");
-        std::_Exit(3);
-      }
-      Page page(handle.runtime().webview(webview->window_id(), webview->id()));
+    // The configured windows are built and registered before Ready reaches us.
+    auto webview = handle.manager().get_webview("main");
+    if (!webview) {
+      say("no webview");
+      std::_Exit(3);
+    }
+    thread = std::thread([handle, driver, dispatcher = webview->dispatcher()] {
+      Page page(dispatcher);
       if (!wait_for_title(page, "window page")) {
         say("page never loaded");
         std::_Exit(4);

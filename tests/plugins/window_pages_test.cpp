@@ -395,16 +395,15 @@ TEST_F(WindowPages, CloseIsHeldBackByAListeningPageAndDestroyIsNot) {
     say("heard %s", page.run_async("return window.__log.join()").c_str());
     say("still-open %s", call("is_visible").c_str());
     say("destroy %s", call("destroy").c_str());
-    // Destroying the last window ends the program with status 0.
-    for (int i = 0; i < 1000; ++i) std::this_thread::sleep_for(20ms);
-    say("still-running");
+    // Destroying the last window ends the program with status 0: the driver
+    // waits for that end, bounded by the scenario's timeout.
+    for (;;) ::pause();
   });
   EXPECT_EQ(report["close-second"], "ok null");
   EXPECT_EQ(report["second-gone"], "yes");
   EXPECT_EQ(report["close"], "ok null");
   EXPECT_EQ(report["heard"], "veloro://close-requested");
   EXPECT_EQ(report["still-open"], "ok true");
-  EXPECT_EQ(report.count("still-running"), 0u);
   EXPECT_EQ(report["(exit)"], "0");
 }
 

@@ -1,5 +1,7 @@
 #include "support/x11_client.hpp"
 
+#include <poll.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -112,6 +114,33 @@ std::optional<X11Window> X11Client::find(const std::string& title) {
     if (window.title == title && window.viewable) return window;
   }
   return std::nullopt;
+}
+
+std::optional<X11Window> X11Client::wait_for(const std::string& title, long pid, std::chrono::milliseconds timeout) {
+  if (!display_) return std::nullopt;
+  Display* display = dpy(display_);
+  Window root = DefaultRootWindow(display);
+  // Selected before the first look, so nothing that happens after it is missed.
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (auto window = find(title, pid)) return window;
+    // Wait for the next report, then look again; titles set after the map
+    // arrive as property changes of the new window.
+    while (!XPending(display)) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return find(title, pid);
+      pollfd fd{ConnectionNumber(display), POLLIN, 0};
+      ::poll(&fd, 1, static_cast<int>(left.count()));
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == CreateNotify) {
+      IgnoredErrors ignored(display);
+      XSelectInput(display, event.xcreatewindow.window, PropertyChangeMask);
+    }
+  }
 }
 
 std::optional<X11Window> X11Client::find(const std::string& title, long pid) {

@@ -2,6 +2,7 @@
 // A small X11 client for looking at a program's windows from outside, the
 // way a window manager or a user would: list top-level windows, read their
 // titles and geometry, and ask one to close (WM_DELETE_WINDOW).
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ class X11Client {
   // The same, for a window of process `pid` only: tests running alongside
   // may show windows with the same title.
   std::optional<X11Window> find(const std::string& title, long pid);
+  // Waits for `find(title, pid)` to succeed, woken by the X server's reports
+  // of windows created, mapped and retitled, for at most `timeout`.
+  std::optional<X11Window> wait_for(const std::string& title, long pid, std::chrono::milliseconds timeout);
   // Sends the WM_DELETE_WINDOW client message, as a window manager's close button does.
   void request_close(unsigned long window);
   int screen_width() const;

@@ -37,15 +37,6 @@ struct Sandbox {
   }
 };
 
-// Tests running alongside may show windows of the same title: only the
-// child's own window counts.
-std::optional<X11Window> wait_for_window(X11Client& x11, const std::string& title, int pid) {
-  for (auto deadline = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < deadline;) {
-    if (auto window = x11.find(title, pid)) return window;
-    std::this_thread::sleep_for(50ms);
-  }
-  return std::nullopt;
-}
 
 TEST(VeloroApiProgram, OpensItsWindowAndEndsWithStatusZeroWhenClosed) {
   X11Client x11;
@@ -53,7 +44,7 @@ TEST(VeloroApiProgram, OpensItsWindowAndEndsWithStatusZeroWhenClosed) {
   Sandbox sandbox;
   std::optional<X11Window> seen;
   auto result = run_program(program(), {}, sandbox.env(), 60s, [&](int pid) {
-    seen = wait_for_window(x11, "Veloro API", pid);
+    seen = x11.wait_for("Veloro API", pid, 15s);
     if (seen) x11.request_close(seen->id);
   });
   ASSERT_TRUE(seen) << result.err;
