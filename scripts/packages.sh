@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Orbilo needs to build, run and test.
+# Installs the Debian 12 packages Orbilo needs to build, run and test, and
+# those named as arguments (scripts/packages.sh lintian ...).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libgtest-dev googletest
   xvfb xauth dbus dbus-x11 webkit2gtk-driver metacity
   imagemagick  # import: scripts/screenshot.sh
+  "$@"
 )
 
 missing=()
