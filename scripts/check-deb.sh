@@ -208,16 +208,19 @@ left=()
 while IFS= read -r path; do
   in_root dpkg-query -S "$path" >/dev/null 2>&1 || left+=("$path")
 done < <(comm -13 "$before" "$after" | comm -12 - "$package_files")
-# Any other file that still names the package or its application: a stale
-# cache entry, a link, a menu entry...
+# Any other file named after the package or its application, or whose
+# content names them: a stale cache entry, a link, a menu entry...
 identifier=$(basename "$desktop" .desktop)
+while IFS= read -r path; do
+  left+=("$path")
+done < <(grep -F -e "$name" -e "$identifier" "$after" || true)
 while IFS= read -r path; do
   left+=("${path#"$root"}")
 done < <(grep -r -l -s -F -e "$name" -e "$identifier" "$root" \
   --exclude-dir=proc --exclude-dir=sys --exclude-dir=dev --exclude-dir=tmp --exclude-dir=run \
   --exclude-dir=home --exclude-dir=log --exclude-dir=dpkg --exclude-dir=apt)
 if [ ${#left[@]} -gt 0 ]; then
-  printf '  left behind: %s\n' "${left[@]}" >&2
+  printf '  left behind: %s\n' "${left[@]}" | sort -u >&2
   fail "apt-get remove left files of $name behind"
 fi
 echo "$(wc -l <"$package_files") paths installed, none left after removal"
