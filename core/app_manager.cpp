@@ -61,6 +61,27 @@ bool AppManager::has_webview(const std::string& label) const {
   return webviews_.contains(label);
 }
 
+std::shared_ptr<runtime::menu::MenuNode> AppManager::app_menu() const {
+  std::lock_guard lock(menus_mutex_);
+  return app_menu_;
+}
+
+std::shared_ptr<runtime::menu::MenuNode> AppManager::exchange_app_menu(std::shared_ptr<runtime::menu::MenuNode> menu) {
+  std::lock_guard lock(menus_mutex_);
+  std::swap(app_menu_, menu);
+  return menu;
+}
+
+void AppManager::add_window_menu_listener(const std::string& window_label, WindowMenuEventListener listener) {
+  std::lock_guard lock(menus_mutex_);
+  window_menu_listeners_.emplace_back(window_label, std::move(listener));
+}
+
+std::vector<std::pair<std::string, WindowMenuEventListener>> AppManager::window_menu_listeners() const {
+  std::lock_guard lock(menus_mutex_);
+  return window_menu_listeners_;
+}
+
 void AppManager::insert_window(const Window& window) {
   std::lock_guard lock(windows_mutex_);
   windows_.emplace(window.label(), window);
@@ -75,6 +96,11 @@ void AppManager::remove_window(const std::string& label) {
   {
     std::lock_guard lock(windows_mutex_);
     windows_.erase(label);
+  }
+  {
+    // A later window of the same label starts without them.
+    std::lock_guard lock(menus_mutex_);
+    std::erase_if(window_menu_listeners_, [&](const auto& entry) { return entry.first == label; });
   }
   std::lock_guard lock(webviews_mutex_);
   std::erase_if(webviews_, [&](const auto& entry) { return entry.second.window_label() == label; });

@@ -28,6 +28,7 @@ using InvokeHandler = std::function<bool(CommandCall&)>;
 using PageLoadHook = std::function<void(const Webview&, const PageLoadPayload&)>;
 using WindowEventListener = std::function<void(const Window&, const WindowEvent&)>;
 using MenuEventListener = std::function<void(const AppHandle&, const MenuEvent&)>;
+using WindowMenuEventListener = std::function<void(const Window&, const MenuEvent&)>;
 
 // Options the bridge needs to render a webview's document-start scripts.
 struct WebviewScriptOptions {
@@ -125,6 +126,13 @@ class AppManager {
   const std::vector<WindowEventListener>& window_event_listeners() const { return window_event_listeners_; }
   const std::vector<MenuEventListener>& menu_event_listeners() const { return menu_event_listeners_; }
 
+  // The application menu: shown by windows without a menu of their own.
+  std::shared_ptr<runtime::menu::MenuNode> app_menu() const;
+  std::shared_ptr<runtime::menu::MenuNode> exchange_app_menu(std::shared_ptr<runtime::menu::MenuNode> menu);
+  // Listeners of the menu activations of one window, by window label.
+  void add_window_menu_listener(const std::string& window_label, WindowMenuEventListener listener);
+  std::vector<std::pair<std::string, WindowMenuEventListener>> window_menu_listeners() const;
+
   // The application URL: the frontend URL, or "veloro://localhost".
   std::string app_url() const;
 
@@ -150,6 +158,9 @@ class AppManager {
   PageLoadHook page_load_hook_;
   std::vector<WindowEventListener> window_event_listeners_;
   std::vector<MenuEventListener> menu_event_listeners_;
+  mutable std::mutex menus_mutex_;
+  std::shared_ptr<runtime::menu::MenuNode> app_menu_;
+  std::vector<std::pair<std::string, WindowMenuEventListener>> window_menu_listeners_;
   std::string invoke_initialization_script_;
   std::string invoke_key_;
 };

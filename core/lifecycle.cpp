@@ -6,7 +6,9 @@
 
 #include "core/window_events.hpp"
 #include "core/webview_preparation.hpp"
+#include "core/window_menu.hpp"
 #include "runtime/fatal.hpp"
+#include "runtime/menu/menu_handlers.hpp"
 
 namespace veloro {
 
@@ -125,6 +127,8 @@ Window register_window(const AppHandle& app, const std::string& label, runtime::
   Window window(std::make_shared<Window::State>(label, id, app, webview_window));
   attach_window(app, window);
   if (webview) attach_webview(app, *webview);
+  // A window without a menu of its own shows the application menu, if any.
+  show_app_menu_in(app, window);
   auto manager_ptr = app.shared_manager();
   (void)app.runtime().run_on_main_thread([manager_ptr, label] { emit_window_created(*manager_ptr, label); });
   return window;
@@ -243,12 +247,18 @@ std::optional<RunEvent> to_app_event(const runtime::RunEvent& event) {
 void deliver_run_event(const AppHandle& app, const runtime::RunEvent& event, const RunCallback& callback) {
   AppManager& manager = app.manager();
   if (const auto* window = std::get_if<runtime::run_event::Window>(&event)) {
-    if (std::holds_alternative<window_event::Destroyed>(window->event)) manager.remove_window(window->label);
+    if (std::holds_alternative<window_event::Destroyed>(window->event)) {
+      if (auto destroyed = manager.get_window(window->label)) forget_window_menu(*destroyed);
+      manager.remove_window(window->label);
+    }
   }
   auto converted = to_app_event(event);
   if (!converted) return;
   if (const auto* menu = std::get_if<run_event::Menu>(&*converted)) {
     for (const auto& listener : manager.menu_event_listeners()) listener(app, menu->event);
+    for (const auto& [label, listener] : manager.window_menu_listeners()) {
+      if (auto window = manager.get_window(label)) listener(*window, menu->event);
+    }
   }
   for (const auto& plugin : manager.plugin_list()) plugin->on_event(app, *converted);
   if (callback) callback(app, *converted);
@@ -271,6 +281,10 @@ void install_menu_event_forwarder(const runtime::RuntimeHandle& runtime) {
   std::call_once(menu_forwarder_once, [&] {
     menu_forwarder_context = runtime.shared_context();
     menu_forwarder_target = menu_forwarder_context.get();
+    runtime::menu::set_menu_handlers({
+        .activated = [](const std::string& id) { forward_menu_event(MenuEvent{id}); },
+        .quit = [] { (void)runtime::RuntimeHandle(menu_forwarder_context).request_exit(0); },
+    });
   });
 }
 

@@ -12,7 +12,10 @@
 
 namespace veloro::runtime {
 class WebviewDispatcher;  // runtime/webview/webview_dispatcher.hpp
+namespace menu {
+class MenuNode;  // runtime/menu/menu_node.hpp
 }
+}  // namespace veloro::runtime
 
 namespace veloro {
 
@@ -26,6 +29,9 @@ class Window {
     AppHandle app;
     ResourceTable resources{"poisoned window resources table"};
     bool is_webview_window = false;  // hosts one webview that fills it
+    // Its menu bar's menu, if any: changed on the main thread, read anywhere.
+    mutable std::mutex menu_mutex;
+    std::shared_ptr<runtime::menu::MenuNode> menu;
   };
 
   explicit Window(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -36,6 +42,17 @@ class Window {
   ResourceTable& resources() const { return state_->resources; }
   bool is_webview_window() const { return state_->is_webview_window; }
   runtime::WindowDispatcher dispatcher() const { return state_->app.runtime().window(state_->id); }
+
+  // The menu shown as its menu bar (core/window_menu.hpp changes it).
+  std::shared_ptr<runtime::menu::MenuNode> menu() const {
+    std::lock_guard lock(state_->menu_mutex);
+    return state_->menu;
+  }
+  std::shared_ptr<runtime::menu::MenuNode> exchange_menu(std::shared_ptr<runtime::menu::MenuNode> menu) const {
+    std::lock_guard lock(state_->menu_mutex);
+    std::swap(state_->menu, menu);
+    return menu;
+  }
 
  private:
   std::shared_ptr<State> state_;

@@ -188,6 +188,12 @@ Read<std::vector<std::string>> string_list(const Json& v) {
 Failure bundle(const Json& v, Config& config) {
   if (v.is_null()) return std::nullopt;
   if (!v.is_object()) return json::invalid_type(v, "struct BundleConfig");
+  if (auto e = with_member(v, "copyright", [&](const Json& m) { return assign(config.copyright, m, optional_string); })) {
+    return e;
+  }
+  if (auto e = with_member(v, "publisher", [&](const Json& m) { return assign(config.publisher, m, optional_string); })) {
+    return e;
+  }
   return with_member(v, "icon", [&](const Json& m) { return assign(config.bundle_icons, m, string_list); });
 }
 

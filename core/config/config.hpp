@@ -45,6 +45,9 @@ struct Config {
   bool enable_gtk_app_id = false;
   FrontendDist frontend_dist;
   std::vector<std::string> bundle_icons;
+  // For About boxes; absent unless the bundle section gives them.
+  std::optional<std::string> copyright;
+  std::optional<std::string> publisher;
   std::map<std::string, nlohmann::json> plugins;
 };
 
