@@ -283,5 +283,191 @@ TEST_F(MenuPages, AMenuBarBuiltByThePageIsTheWindowsGtkMenuBar) {
   EXPECT_EQ(report["items"], "listed same-ids yes new-rids yes");
 }
 
+// The mapped popup menu's offset from the window's origin and its items,
+// or "none" while no popup menu is on screen.
+std::string open_popup(const AppHandle& app, const std::string& label) {
+  return window_of(app, label)
+      .read<std::string>([](NativeWindow& w) {
+        std::string out = "none";
+        int window_x = 0, window_y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(w.gtk_window())), &window_x, &window_y);
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* it = toplevels; it; it = it->next) {
+          GtkWidget* top = GTK_WIDGET(it->data);
+          GtkWidget* child = GTK_IS_BIN(top) ? gtk_bin_get_child(GTK_BIN(top)) : nullptr;
+          if (!child || !GTK_IS_MENU(child) || !gtk_widget_get_mapped(top)) continue;
+          int x = 0, y = 0;
+          gdk_window_get_origin(gtk_widget_get_window(top), &x, &y);
+          out = std::to_string(x - window_x) + "," + std::to_string(y - window_y) + " " + describe_shell(child);
+        }
+        g_list_free(toplevels);
+        return out;
+      })
+      .value_or("?");
+}
+
+// Closes every open popup menu, as a click elsewhere would.
+void close_popups(const AppHandle& app, const std::string& label) {
+  window_of(app, label).read<bool>([](NativeWindow&) {
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* it = toplevels; it; it = it->next) {
+      GtkWidget* child = GTK_IS_BIN(it->data) ? gtk_bin_get_child(GTK_BIN(it->data)) : nullptr;
+      if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) gtk_menu_shell_deactivate(GTK_MENU_SHELL(child));
+    }
+    g_list_free(toplevels);
+    return true;
+  });
+}
+
+TEST_F(MenuPages, PopupsTheApplicationMenuAndTheDefaultMenu) {
+  auto report = run([](const AppHandle& app, Page& page) {
+    auto call = [&](const std::string& command, const std::string& args = "{}") {
+      return menu_call(page, command, args);
+    };
+    auto rid_of = [](const std::string& answer) {
+      auto value = value_of(answer);
+      return value.is_array() ? value[0].dump() : std::string("0");
+    };
+
+    std::string context = rid_of(call("new", "{kind: 'Menu', handler: channel(), options: {items: ["
+                                             "{text: '&Cut here'}, {item: 'Separator'}, {text: 'Paste', checked: false}]}}"));
+    say("popup %s", call("popup", "{rid: " + context + ", kind: 'Menu', at: {Logical: {x: 50, y: 60}}}").c_str());
+    eventually([&] { return open_popup(app, "main") != "none"; });
+    say("popup-shown %s", open_popup(app, "main").c_str());
+    close_popups(app, "main");
+    eventually([&] { return open_popup(app, "main") == "none"; });
+    say("popup-closed %s", open_popup(app, "main").c_str());
+    say("popup-nowhere %s", call("popup", "{rid: " + context + ", kind: 'Menu', window: 'nope'}").c_str());
+
+    // The application menu: windows without their own get it, and the next
+    // one replaces it there, but not on a window with a menu of its own.
+    std::string own = rid_of(call("new", "{kind: 'Menu', handler: channel(), options: {items: [{text: 'Own'}]}}"));
+    call("set_as_window_menu", "{rid: " + own + "}");
+    std::string first = rid_of(call("new", "{kind: 'Menu', handler: channel(), options: {id: 'first', items: [{text: 'First'}]}}"));
+    say("app-first %s", call("set_as_app_menu", "{rid: " + first + "}").c_str());
+    say("create %s", window_call(page, "create", "{options: {label: 'second', title: 'Second', width: 400, height: 300}}").c_str());
+    eventually([&] { return menu_bar(app, "second") == "First"; });
+    say("second-bar %s", menu_bar(app, "second").c_str());
+    std::string next = rid_of(call("new", "{kind: 'Menu', handler: channel(), options: {items: [{text: 'Next'}]}}"));
+    auto replaced = value_of(call("set_as_app_menu", "{rid: " + next + "}"));
+    say("app-next %s", replaced.is_array() ? replaced[1].dump().c_str() : "none");
+    say("second-bar-next %s", menu_bar(app, "second").c_str());
+    say("main-bar %s", menu_bar(app, "main").c_str());
+
+    // The default menu, in the second window; its Close Window item asks
+    // that window to close, like its title bar's button.
+    auto made = value_of(call("create_default"));
+    std::string standard = made.is_array() ? made[0].dump() : "0";
+    say("default-window %s", call("set_as_window_menu", "{rid: " + standard + ", window: 'second'}").c_str());
+    say("default-bar %s", menu_bar(app, "second").c_str());
+    auto window_menu = value_of(call("get", "{rid: " + standard + ", kind: 'Menu', id: '__veloro_window_menu__'}"));
+    say("window-menu %s", window_menu.dump().substr(window_menu.dump().find(',') + 1).c_str());
+    // Generated ids follow the order the objects were made in.
+    auto menus = value_of(call("items", "{rid: " + standard + ", kind: 'Menu'}"));
+    std::vector<long> ids;
+    for (const auto& submenu : menus) {
+      for (const auto& item : value_of(call("items", "{rid: " + submenu[0].dump() + ", kind: 'Submenu'}"))) {
+        ids.push_back(std::stol(item[1].get<std::string>()));
+      }
+    }
+    long menu_id = made.is_array() ? std::stol(made[1].get<std::string>()) : 0;
+    // Edit's seven, then Window's three, then About: made Window, About, Edit, menu.
+    bool ordered = ids.size() == 11 && ids[7] < ids[8] && ids[8] < ids[9] && ids[9] < ids[10] && ids[10] < ids[0];
+    for (size_t i = 1; ordered && i < 7; ++i) ordered = ids[i - 1] < ids[i];
+    say("ids-ordered %s", ordered && ids[6] < menu_id ? "yes" : "no");
+    act_on_item(app, "second", "C_lose Window", [](GtkWidget* item) { gtk_menu_item_activate(GTK_MENU_ITEM(item)); });
+    eventually([&] { return !app.manager().get_window("second"); });
+    say("second-closed %s", app.manager().get_window("second") ? "no" : "yes");
+
+    // An item without a handler is heard by nobody: the fence after it is.
+    call("set_as_window_menu", "{rid: " + rid_of(call("new", "{kind: 'Menu', handler: channel(), options: {items: ["
+                                                           "{id: 'silent', text: 'Silent'}, {id: 'fence', text: 'Fence', handler: channel()}]}}")) +
+                                   "}");
+    act_on_item(app, "main", "Silent", [](GtkWidget* item) { gtk_menu_item_activate(GTK_MENU_ITEM(item)); });
+    act_on_item(app, "main", "Fence", [](GtkWidget* item) { gtk_menu_item_activate(GTK_MENU_ITEM(item)); });
+    eventually([&] { return heard(page) == "fence"; });
+    say("heard %s", heard(page).c_str());
+  });
+  EXPECT_EQ(report["popup"], "ok null");
+  EXPECT_EQ(report["popup-shown"], "50,60 _Cut here, ---, Paste [ ]");
+  EXPECT_EQ(report["popup-closed"], "none");
+  EXPECT_EQ(report["popup-nowhere"], "error \"window not found\"");
+  EXPECT_EQ(report["app-first"], "ok null");
+  EXPECT_EQ(report["create"].substr(0, 2), "ok") << report["create"];
+  EXPECT_EQ(report["second-bar"], "First");
+  EXPECT_EQ(report["app-next"], "\"first\"");
+  EXPECT_EQ(report["second-bar-next"], "Next");
+  EXPECT_EQ(report["main-bar"], "Own");
+  EXPECT_EQ(report["default-window"].substr(0, 4), "ok [") << report["default-window"];
+  EXPECT_EQ(report["default-bar"],
+            "Edit{Undo <Primary>z, Redo <Primary>y, ---, Cu_t <Primary>x, _Copy <Primary>c, _Paste <Primary>v, "
+            "Select _All <Primary>a}, Window{_Minimize <Primary>m, Ma_ximize, C_lose Window <Alt>F4}, Help{_About}");
+  EXPECT_EQ(report["window-menu"], "\"__veloro_window_menu__\",\"Submenu\"]");
+  EXPECT_EQ(report["ids-ordered"], "yes");
+  EXPECT_EQ(report["second-closed"], "yes");
+  EXPECT_EQ(report["heard"], "fence");
+}
+
+// What bad input gets: the invalid-arguments error with the reader's
+// message, the bad-resource-id message, the kind check, the image checks.
+TEST_F(MenuPages, BadInputIsRefusedWithItsMessage) {
+  auto report = run([](const AppHandle& app, Page& page) {
+    auto call = [&](const std::string& command, const std::string& args) { return menu_call(page, command, args); };
+    auto rid_of = [](const std::string& answer) {
+      auto value = value_of(answer);
+      return value.is_array() ? value[0].dump() : std::string("0");
+    };
+    std::string menu = rid_of(call("new", "{kind: 'Menu', handler: channel()}"));
+    std::string item = rid_of(call("new", "{kind: 'MenuItem', handler: channel(), options: {text: 'Save', accelerator: 'Ctrl+Shift+S'}}"));
+    std::string image = value_of(page.invoke("plugin:image|new", "{rgba: [0, 0, 0, 255], width: 1, height: 1}")).dump();
+    const std::pair<const char*, std::string> cases[] = {
+        {"item-text", call("text", "{rid: " + item + ", kind: 'MenuItem'}")},
+        {"checked-on-item", call("set_checked", "{rid: " + item + ", checked: true}")},
+        {"wrong-kind", call("text", "{rid: " + item + ", kind: 'Check'}")},
+        {"text-of-menu", call("text", "{rid: " + menu + ", kind: 'Menu'}")},
+        {"append-to-item", call("append", "{rid: " + item + ", kind: 'MenuItem', items: []}")},
+        {"icon-on-item", call("set_icon", "{rid: " + item + ", kind: 'MenuItem', icon: 'Add'}")},
+        {"image-as-menu", call("items", "{rid: " + image + ", kind: 'Menu'}")},
+        {"unknown-rid", call("items", "{rid: 7, kind: 'Menu'}")},
+        {"bad-kind", call("new", "{kind: 'Bogus', handler: channel()}")},
+        {"no-handler", call("new", "{kind: 'Menu'}")},
+        {"bad-entry", call("append", "{rid: " + menu + ", kind: 'Menu', items: [{foo: 1}]}")},
+        {"menu-in-menu", call("append", "{rid: " + menu + ", kind: 'Menu', items: [[" + menu + ", 'Menu']]}")},
+        {"bad-predefined", call("append", "{rid: " + menu + ", kind: 'Menu', items: [{item: 'Teleport'}]}")},
+        {"icon-path", call("new", "{kind: 'Icon', handler: channel(), options: {text: 'x', icon: 'icons/x.png'}}")},
+        {"icon-short", call("new", "{kind: 'Icon', handler: channel(), options: {text: 'x', icon: {rgba: [1, 2, 3], width: 2, height: 2}}}")},
+        {"icon-neither", call("new", "{kind: 'Icon', handler: channel(), options: {text: 'x', icon: 5.5}}")},
+        {"native-icon", call("new", "{kind: 'Icon', handler: channel(), options: {text: 'x', icon: 'Add'}}").substr(0, 4)},
+        {"predefined-without-item", call("new", "{kind: 'Predefined', handler: channel()}")},
+        {"nsapp", call("set_as_help_menu_for_nsapp", "{rid: " + item + "}")},
+    };
+    for (const auto& [name, answer] : cases) say("%s %s", name, answer.c_str());
+  });
+  EXPECT_EQ(report["item-text"], "ok \"Save\"");
+  EXPECT_NE(report["checked-on-item"].find("The resource id "), std::string::npos) << report["checked-on-item"];
+  EXPECT_NE(report["checked-on-item"].find(" is invalid."), std::string::npos) << report["checked-on-item"];
+  EXPECT_NE(report["wrong-kind"].find("is invalid."), std::string::npos) << report["wrong-kind"];
+  EXPECT_EQ(report["text-of-menu"], "error \"unexpected menu item kind\"");
+  EXPECT_EQ(report["append-to-item"], "error \"unexpected menu item kind\"");
+  EXPECT_EQ(report["icon-on-item"], "error \"unexpected menu item kind\"");
+  EXPECT_NE(report["image-as-menu"].find("is invalid."), std::string::npos) << report["image-as-menu"];
+  EXPECT_EQ(report["unknown-rid"], "error \"The resource id 7 is invalid.\"");
+  EXPECT_NE(report["bad-kind"].find("unknown variant `Bogus`"), std::string::npos) << report["bad-kind"];
+  EXPECT_NE(report["no-handler"].find("missing required key handler"), std::string::npos) << report["no-handler"];
+  EXPECT_EQ(report["bad-entry"],
+            "error \"invalid args `items` for command `append`: data did not match any variant of untagged enum "
+            "MenuItemPayloadKind\"");
+  EXPECT_EQ(report["menu-in-menu"], "error \"unexpected menu item kind\"");
+  EXPECT_NE(report["bad-predefined"].find("MenuItemPayloadKind"), std::string::npos) << report["bad-predefined"];
+  EXPECT_NE(report["icon-path"].find("found a file path"), std::string::npos) << report["icon-path"];
+  EXPECT_NE(report["icon-short"].find("invalid icon: "), std::string::npos) << report["icon-short"];
+  EXPECT_NE(report["icon-neither"].find("data did not match any variant of untagged enum Icon"), std::string::npos)
+      << report["icon-neither"];
+  EXPECT_EQ(report["native-icon"], "ok [");
+  EXPECT_NE(report["predefined-without-item"].find("missing field `item`"), std::string::npos)
+      << report["predefined-without-item"];
+  EXPECT_NE(report["nsapp"].find("is invalid."), std::string::npos) << report["nsapp"];
+}
+
 }  // namespace
 }  // namespace veloro::test
