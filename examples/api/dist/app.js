@@ -41,6 +41,8 @@
     log.prepend(entry)
   }
   document.getElementById('clear-log').addEventListener('click', () => log.replaceChildren())
+  // For the menu demo (menus.js), which logs its items' activations here too.
+  globalThis.VELORO_API_LOG = record
 
   const placeholders = {
     $callback: (command) => bridge.transformCallback((data) => record(command, data), false),

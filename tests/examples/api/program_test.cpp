@@ -121,6 +121,10 @@ TEST(VeloroApiProgram, PageFormsGetTheCommandsOwnAnswers) {
   out.heard = await logged('from the page');
   out.openFile = await submit('plugin:opener|open_url', '{"url": "file:///etc/passwd"}');
   out.badJson = await submit('plugin:path|join', '{paths: }');
+  // The menu demo builds its menu bar from JavaScript and shows it.
+  out.menuBar = await VELORO_API_MENUS.buildMenuBar().then((items) => items.map(([, id, kind]) => id + ' ' + kind),
+                                                          (e) => 'threw ' + JSON.stringify(e));
+  out.contextMenu = typeof (await VELORO_API_MENUS.buildContextMenu());
   out.violations = violations;
   return out;
 })().then(done, (e) => done('threw ' + e));
@@ -152,6 +156,8 @@ TEST(VeloroApiProgram, PageFormsGetTheCommandsOwnAnswers) {
   EXPECT_EQ(answers["openFile"], nlohmann::json({"error", "\"Not allowed to open url file:///etc/passwd\""}));
   ASSERT_EQ(answers["badJson"].size(), 2u) << answers["badJson"];
   EXPECT_EQ(answers["badJson"][0], "invalid");
+  EXPECT_EQ(answers["menuBar"], nlohmann::json({"file Submenu", "edit Submenu", "help Submenu"}));
+  EXPECT_EQ(answers["contextMenu"], "number");
   // The bridge's calls went through under the page's policy. A call the
   // policy blocked would still be answered, over the fallback road, but its
   // violation is reported while the call is made, so the four calls that

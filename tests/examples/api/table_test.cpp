@@ -14,6 +14,7 @@
 #include "plugins/event/event_commands.hpp"
 #include "plugins/image/image_commands.hpp"
 #include "plugins/path/path_commands.hpp"
+#include "plugins/menu/menu_commands.hpp"
 #include "plugins/webview/webview_commands.hpp"
 #include "plugins/window/window_commands.hpp"
 #include "veloro_api_context/context.hpp"
@@ -87,7 +88,8 @@ TEST(VeloroApiTable, ThePageOffersExactlyTheGrantedCommands) {
                                       std::pair{"path", plugins::path::path_commands()},
                                       std::pair{"event", plugins::event::event_commands()},
                                       std::pair{"app", plugins::app::app_commands()},
-                                      std::pair{"webview", plugins::webview::webview_commands()}}) {
+                                      std::pair{"webview", plugins::webview::webview_commands()},
+                                      std::pair{"menu", plugins::menu::menu_commands()}}) {
     for (const auto& name : table.names()) {
       std::string command = std::string("plugin:") + plugin + "|" + name;
       EXPECT_TRUE(offered_set.contains(command)) << command << " is a command, not offered";
