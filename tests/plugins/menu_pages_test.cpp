@@ -6,6 +6,8 @@
 // window the keyboard focus accelerators need.
 #include <gtest/gtest.h>
 
+#include "core/plugin_builder.hpp"
+#include "core/window_menu.hpp"
 #include "plugins/menu/menu_commands.hpp"
 #include "runtime/menu/menu_widgets.hpp"
 #include "runtime/window/native_window.hpp"
@@ -34,8 +36,10 @@ class MenuPages : public ::testing::Test {
     ASSERT_TRUE(display_->ready()) << display_->error();
   }
 
-  std::map<std::string, std::string> run(std::function<void(const AppHandle&, Page&)> driver) {
+  std::map<std::string, std::string> run(std::function<void(const AppHandle&, Page&)> driver,
+                                         std::vector<PluginPtr> plugins = {}) {
     WindowApp setup;
+    setup.plugins = std::move(plugins);
     for (const auto& name : plugins::menu::menu_commands().names()) setup.extra_grants.push_back("plugin:menu|" + name);
     std::string name = display_->name();
     auto result = run_scenario(
@@ -179,8 +183,30 @@ constexpr const char* kMenuBar = R"({
   },
 })";
 
+// What native listeners heard of menu activations, "<who>:<id>" in order.
+std::mutex native_mutex;
+std::vector<std::string> native_heard;
+void hear(const std::string& entry) {
+  std::lock_guard lock(native_mutex);
+  native_heard.push_back(entry);
+}
+std::string natively_heard() {
+  std::lock_guard lock(native_mutex);
+  std::string out;
+  for (const auto& entry : native_heard) out += (out.empty() ? "" : ",") + entry;
+  return out;
+}
+
 TEST_F(MenuPages, AMenuBarBuiltByThePageIsTheWindowsGtkMenuBar) {
+  // A plugin sees activations as run events, a window's listener as its own.
+  auto listener = PluginBuilder("menu-listener")
+                      .on_event([](const AppHandle&, const RunEvent& event) {
+                        if (const auto* menu = std::get_if<run_event::Menu>(&event)) hear("plugin:" + menu->event.id);
+                      })
+                      .build();
   auto report = run([](const AppHandle& app, Page& page) {
+    on_window_menu_event(*app.manager().get_window("main"),
+                         [](const Window& window, const MenuEvent& event) { hear(window.label() + ":" + event.id); });
     auto call = [&](const std::string& command, const std::string& args = "{}") {
       return menu_call(page, command, args);
     };
@@ -198,6 +224,7 @@ TEST_F(MenuPages, AMenuBarBuiltByThePageIsTheWindowsGtkMenuBar) {
     act_on_item(app, "main", "_Help", [](GtkWidget* item) { gtk_menu_item_activate(GTK_MENU_ITEM(item)); });
     eventually([&] { return heard(page) == "open,wrap,help"; });
     say("heard %s", heard(page).c_str());
+    say("natively-heard %s", natively_heard().c_str());
     auto wrap = value_of(call("get", "{rid: " + rid + ", kind: 'Menu', id: 'wrap'}"));
     std::string wrap_rid = wrap.is_array() ? wrap[0].dump() : "0";
     say("wrap %s", wrap.is_array() ? wrap[2].dump().c_str() : "none");
@@ -252,7 +279,7 @@ TEST_F(MenuPages, AMenuBarBuiltByThePageIsTheWindowsGtkMenuBar) {
     }
     say("items %s same-ids %s new-rids %s", first.dump().size() > 2 ? "listed" : "empty", same_ids ? "yes" : "no",
         new_rids ? "yes" : "no");
-  });
+  }, {listener});
   EXPECT_EQ(report["before"], "none");
   EXPECT_EQ(report["bar-id"], "\"bar\"");
   EXPECT_EQ(report["set"], "ok null");
@@ -261,6 +288,8 @@ TEST_F(MenuPages, AMenuBarBuiltByThePageIsTheWindowsGtkMenuBar) {
             "Recent{red__dot.png, Bad _Key (disabled)}}, _Help");
   EXPECT_EQ(report["again"], "error \"menu error: This menu has already been initialized for this gtk window`\"");
   EXPECT_EQ(report["heard"], "open,wrap,help");
+  // The page heard them after the listeners, which run first.
+  EXPECT_EQ(report["natively-heard"], "main:open,plugin:open,main:wrap,plugin:wrap,main:help,plugin:help");
   EXPECT_EQ(report["wrap"], "\"Check\"");
   EXPECT_EQ(report["wrap-checked"], "ok false");
   EXPECT_EQ(report["wrap-widget"], "unchecked");
