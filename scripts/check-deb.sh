@@ -4,7 +4,8 @@
 #   scripts/check-deb.sh [PACKAGE.deb]     (default: makes it with scripts/package-deb.sh)
 #
 # 1. lintian reports no error; the desktop entry and the AppStream metadata
-#    validate; Depends was computed from the program's shared libraries.
+#    validate; the entry's icon is there at 32, 128 and 256 pixels; Depends
+#    was computed from the program's shared libraries.
 # 2. In a clean Debian 12 root made with mmdebstrap from this machine's
 #    Debian mirror, `apt-get install ./<package>.deb` installs it with the
 #    dependencies it declares (without recommended packages, so that these
@@ -31,7 +32,7 @@ fi
 package=$(realpath "$package")
 [ -f "$package" ] || { echo "check-deb: $package: no such file" >&2; exit 1; }
 
-scripts/packages.sh lintian appstream desktop-file-utils mmdebstrap xvfb xdotool x11-utils
+scripts/packages.sh lintian appstream desktop-file-utils mmdebstrap xvfb xdotool x11-utils file
 
 name=$(dpkg-deb --field "$package" Package)
 suite=bookworm
@@ -112,6 +113,16 @@ desktop-file-validate "$desktop" || fail "desktop entry invalid"
 step "appstreamcli validate $(basename "${metainfo_files[0]}")"
 appstreamcli validate --no-net "${metainfo_files[0]}" || fail "AppStream metadata invalid"
 grep -q '<screenshot' "${metainfo_files[0]}" || fail "AppStream metadata has no screenshot"
+
+# The menu finds the entry's icon in the hicolor theme at each size, and the
+# software centre finds the entry named by the metadata.
+icon=$(sed -n 's/^Icon=//p' "$desktop" | head -n 1)
+for size in 32 128 256; do
+  file "$contents/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png" 2>/dev/null \
+    | grep -q "PNG image data, $size x $size" || fail "no ${size}x${size} PNG icon named $icon"
+done
+grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "${metainfo_files[0]}" \
+  || fail "the AppStream metadata does not name $(basename "$desktop")"
 
 depends=$(dpkg-deb --field "$package" Depends)
 echo "Depends: $depends"
