@@ -404,6 +404,27 @@ TEST_F(MenuPages, PopupsTheApplicationMenuAndTheDefaultMenu) {
     bool ordered = ids.size() == 11 && ids[7] < ids[8] && ids[8] < ids[9] && ids[9] < ids[10] && ids[10] < ids[0];
     for (size_t i = 1; ordered && i < 7; ++i) ordered = ids[i - 1] < ids[i];
     say("ids-ordered %s", ordered && ids[6] < menu_id ? "yes" : "no");
+    // About shows the desktop's About dialog with the application's name and version.
+    act_on_item(app, "second", "_About", [](GtkWidget* item) { gtk_menu_item_activate(GTK_MENU_ITEM(item)); });
+    auto about = [&] {
+      return window_of(app, "main")
+          .read<std::string>([](NativeWindow&) {
+            std::string out = "none";
+            GList* toplevels = gtk_window_list_toplevels();
+            for (GList* it = toplevels; it; it = it->next) {
+              if (!GTK_IS_ABOUT_DIALOG(it->data) || !gtk_widget_get_visible(GTK_WIDGET(it->data))) continue;
+              auto* dialog = GTK_ABOUT_DIALOG(it->data);
+              const char* version = gtk_about_dialog_get_version(dialog);
+              out = std::string(gtk_about_dialog_get_program_name(dialog)) + " " + (version ? version : "-");
+            }
+            g_list_free(toplevels);
+            return out;
+          })
+          .value_or("?");
+    };
+    eventually([&] { return about() != "none"; });
+    // The test application has a version and no package name.
+    say("about %s", about().c_str());
     act_on_item(app, "second", "C_lose Window", [](GtkWidget* item) { gtk_menu_item_activate(GTK_MENU_ITEM(item)); });
     eventually([&] { return !app.manager().get_window("second"); });
     say("second-closed %s", app.manager().get_window("second") ? "no" : "yes");
@@ -433,6 +454,7 @@ TEST_F(MenuPages, PopupsTheApplicationMenuAndTheDefaultMenu) {
             "Select _All <Primary>a}, Window{_Minimize <Primary>m, Ma_ximize, C_lose Window <Alt>F4}, Help{_About}");
   EXPECT_EQ(report["window-menu"], "\"__veloro_window_menu__\",\"Submenu\"]");
   EXPECT_EQ(report["ids-ordered"], "yes");
+  EXPECT_TRUE(report["about"].ends_with(" 1.0.0")) << report["about"];
   EXPECT_EQ(report["second-closed"], "yes");
   EXPECT_EQ(report["heard"], "fence");
 }
