@@ -56,6 +56,14 @@ AppBuilder& AppBuilder::offline_page(OfflinePage page) {
   offline_page_ = std::move(page);
   return *this;
 }
+AppBuilder& AppBuilder::offline_retry(runtime::RetrySchedule schedule) {
+  offline_retry_ = std::move(schedule);
+  return *this;
+}
+AppBuilder& AppBuilder::permissions(runtime::PermissionPolicy policy) {
+  permissions_ = std::move(policy);
+  return *this;
+}
 AppBuilder& AppBuilder::any_thread(bool any_thread) {
   any_thread_ = any_thread;
   return *this;
@@ -85,6 +93,8 @@ Result<App> AppBuilder::build(Context context) {
   ManagerParts parts;
   parts.bridge = builtins_.bridge;
   parts.offline_page = std::move(offline_page_);
+  parts.offline_retry = std::move(offline_retry_);
+  parts.permissions = std::move(permissions_);
   parts.plugins = std::move(plugins_);
   parts.invoke_handler = std::move(invoke_handler_);
   parts.page_load_hook = std::move(page_load_hook_);

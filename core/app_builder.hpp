@@ -44,6 +44,10 @@ class AppBuilder {
   AppBuilder& any_thread(bool any_thread);
   // HTML shown when a main-frame page cannot be reached for lack of network.
   AppBuilder& offline_page(OfflinePage page);
+  // Retries the address the offline page stands in for, on this schedule.
+  AppBuilder& offline_retry(runtime::RetrySchedule schedule = {});
+  // Answers the permission requests of every webview's pages.
+  AppBuilder& permissions(runtime::PermissionPolicy policy);
   template <class T>
   AppBuilder& manage(T value) {
     state_->manage(std::move(value));
@@ -74,6 +78,8 @@ class AppBuilder {
   std::vector<MenuEventListener> menu_event_listeners_;
   bool any_thread_ = false;
   OfflinePage offline_page_;
+  std::optional<runtime::RetrySchedule> offline_retry_;
+  std::optional<runtime::PermissionPolicy> permissions_;
 };
 
 class App {

@@ -12,6 +12,8 @@ AppManager::AppManager(Context context, ManagerParts parts)
       uri_scheme_protocols_(std::move(parts.uri_scheme_protocols)),
       bridge_(std::move(parts.bridge)),
       offline_page_(std::move(parts.offline_page)),
+      offline_retry_(std::move(parts.offline_retry)),
+      permissions_(std::move(parts.permissions)),
       invoke_handler_(std::move(parts.invoke_handler)),
       page_load_hook_(std::move(parts.page_load_hook)),
       window_event_listeners_(std::move(parts.window_event_listeners)),

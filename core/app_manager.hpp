@@ -61,6 +61,8 @@ using OfflinePage = std::function<std::optional<std::string>(const std::string& 
 struct ManagerParts {
   WebviewBridge bridge;
   OfflinePage offline_page;
+  std::optional<runtime::RetrySchedule> offline_retry;
+  std::optional<runtime::PermissionPolicy> permissions;
   PluginStore plugins;
   InvokeHandler invoke_handler;
   PageLoadHook page_load_hook;
@@ -122,6 +124,8 @@ class AppManager {
   const InvokeHandler& invoke_handler() const { return invoke_handler_; }
   const WebviewBridge& bridge() const { return bridge_; }
   const OfflinePage& offline_page() const { return offline_page_; }
+  const std::optional<runtime::RetrySchedule>& offline_retry() const { return offline_retry_; }
+  const std::optional<runtime::PermissionPolicy>& permissions() const { return permissions_; }
   const PageLoadHook& page_load_hook() const { return page_load_hook_; }
   const std::vector<WindowEventListener>& window_event_listeners() const { return window_event_listeners_; }
   const std::vector<MenuEventListener>& menu_event_listeners() const { return menu_event_listeners_; }
@@ -154,6 +158,8 @@ class AppManager {
 
   WebviewBridge bridge_;
   OfflinePage offline_page_;
+  std::optional<runtime::RetrySchedule> offline_retry_;
+  std::optional<runtime::PermissionPolicy> permissions_;
   InvokeHandler invoke_handler_;
   PageLoadHook page_load_hook_;
   std::vector<WindowEventListener> window_event_listeners_;

@@ -146,7 +146,9 @@ Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::Wind
   if (manager.offline_page()) {
     OfflinePage page = manager.offline_page();
     attributes.load_failed = [page](const std::string& failing_url, unsigned, int) { return page(failing_url); };
+    attributes.offline_retry = manager.offline_retry();
   }
+  attributes.permissions = manager.permissions();
 
   PreparedWebview prepared;
   prepared.url = *url;

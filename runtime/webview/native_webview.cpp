@@ -72,6 +72,10 @@ void NativeWebview::build(GtkContainer* container) {
   connect_ipc();
   if (setup_.drop_handler) connect_drag_drop();
   if (setup_.automation) connect_automation();
+  if (attributes_.permissions) connect_permissions();
+  if (attributes_.load_failed && attributes_.offline_retry) {
+    offline_retry_ = std::make_unique<OfflineRetry>(webview(), *attributes_.offline_retry);
+  }
 
   if (GTK_IS_BOX(container)) {
     gtk_box_pack_start(GTK_BOX(container), widget, TRUE, TRUE, 0);

@@ -20,6 +20,8 @@
 #include "runtime/runtime_error.hpp"
 #include "runtime/webview/cookie.hpp"
 #include "runtime/webview/drag_drop_state.hpp"
+#include "runtime/webview/offline_retry.hpp"
+#include "runtime/webview/permission_memory.hpp"
 #include "runtime/webview/webview_attributes.hpp"
 #include "runtime/window_store.hpp"
 
@@ -110,6 +112,7 @@ class NativeWebview : public std::enable_shared_from_this<NativeWebview> {
   void connect_edge_resizing();                        // webview_edge_resize.cpp
   void connect_downloads();                            // webview_downloads.cpp
   void connect_automation();                           // webview_automation.cpp
+  void connect_permissions();                          // webview_permissions.cpp
   void load_first_page();                              // native_webview.cpp
 
   // Signal handlers with this object as user data.
@@ -131,11 +134,17 @@ class NativeWebview : public std::enable_shared_from_this<NativeWebview> {
   static gboolean on_edge_press(GtkWidget*, GdkEvent*, gpointer self);
   static void on_download_started(WebKitWebContext*, WebKitDownload*, gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer self);
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
+  static gboolean on_show_notification(WebKitWebView*, WebKitNotification*, gpointer self);
+  static void on_initialize_notifications(WebKitWebContext*, gpointer self);
 
   // Keeps this object alive while a handler calls out to the core, which may close the webview.
   std::shared_ptr<NativeWebview> keep_alive() { return weak_from_this().lock(); }
   void connect(gpointer instance, const char* signal, GCallback callback);
   void run_script_now(std::string script, ScriptCallback callback);
+  void initialize_notification_permissions();
+  void decide(WebKitPermissionRequest* request, const std::string& origin, PermissionKind kind);
+  void ask(WebKitPermissionRequest* request, const std::string& origin, PermissionKind kind);
 
   std::string label_;
   WebviewAttributes attributes_;
@@ -150,6 +159,9 @@ class NativeWebview : public std::enable_shared_from_this<NativeWebview> {
     ScriptCallback callback;
   };
   std::optional<std::vector<PendingScript>> pending_scripts_{std::in_place};
+
+  std::unique_ptr<OfflineRetry> offline_retry_;        // with an offline page and a schedule
+  std::shared_ptr<PermissionMemory> permission_memory_;  // with a permission policy
 
   DragDropState drag_;
   guint uri_list_info_ = 2;  // the target info WebKit gives text/uri-list drops

@@ -1,5 +1,6 @@
 #pragma once
 // What the core asks of a new webview.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "runtime/geometry.hpp"
+#include "runtime/webview/permission_policy.hpp"
 #include "runtime/webview/scheme.hpp"
 
 namespace veloro::runtime {
@@ -20,6 +22,16 @@ enum class PageLoadEvent { Started, Finished };
 
 // The answer to a page's request for a new window.
 enum class NewWindowResponse { Allow, Deny };
+
+// When to retry an address the offline page stands in for: the delays after
+// the page is shown and after each failed retry; the last one repeats.
+struct RetrySchedule {
+  std::vector<std::chrono::milliseconds> delays{std::chrono::seconds(2), std::chrono::seconds(5),
+                                                std::chrono::seconds(15), std::chrono::seconds(30),
+                                                std::chrono::seconds(60)};
+  // Told of each retry as it starts (main thread).
+  std::function<void(const std::string& url)> on_retry;
+};
 
 struct WebviewAttributes {
   std::string label;
@@ -44,6 +56,10 @@ struct WebviewAttributes {
   // A failed main-frame load: HTML to show in its place, or nothing for WebKit's own handling.
   std::function<std::optional<std::string>(const std::string& failing_url, unsigned error_domain, int error_code)>
       load_failed;
+  // Retries the address behind the offline page; none: only the page's own retry button.
+  std::optional<RetrySchedule> offline_retry;
+  // Answers the page's permission requests; none: WebKit's default, a silent refusal.
+  std::optional<PermissionPolicy> permissions;
 
   bool drag_drop = true;
   bool devtools = false;

@@ -24,6 +24,7 @@ void NativeWebview::connect_ipc() {
 
 void NativeWebview::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<NativeWebview*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && self->offline_retry_) self->offline_retry_->committed();
   if (!self->attributes_.page_load) return;
   std::optional<PageLoadEvent> kind;
   if (event == WEBKIT_LOAD_COMMITTED) kind = PageLoadEvent::Started;
@@ -39,12 +40,15 @@ gboolean NativeWebview::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gch
   if (!self->attributes_.load_failed || !error || !uri) return FALSE;
   // Offline pages stand in for unreachable hosts only; other failures keep WebKit's handling.
   if (!is_network_failure(error->domain, error->code)) return FALSE;
+  std::string failing(uri);
+  // A retry behind the offline page that failed again: the page stays as it is.
+  if (self->offline_retry_ && self->offline_retry_->swallow_failure(failing)) return TRUE;
   auto keep = self->keep_alive();
   auto hook = self->attributes_.load_failed;
-  std::string failing(uri);
   auto html = hook(failing, error->domain, error->code);
   if (!html || !self->alive()) return FALSE;
   // The page stands at the failed address, so a reload or its retry button goes there again.
+  if (self->offline_retry_) self->offline_retry_->offline_page_loading(failing);
   webkit_web_view_load_alternate_html(view, html->c_str(), failing.c_str(), failing.c_str());
   return TRUE;
 }
