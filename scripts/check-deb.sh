@@ -59,6 +59,7 @@ processes_in_root() {
 
 cleanup() {
   local status=$? pid target
+  step "cleaning up"
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
   for pid in $(processes_in_root); do kill "$pid" 2>/dev/null || true; done
   for pid in $(processes_in_root); do timeout 10 tail --pid="$pid" -f /dev/null || kill -9 "$pid" 2>/dev/null || true; done
@@ -68,11 +69,12 @@ cleanup() {
     umount "$target" 2>/dev/null || umount -l "$target" || echo "check-deb: cannot unmount $target" >&2
   done
   # Never delete through a mount point that is still there (/dev, /sys...).
-  if findmnt -rn -o TARGET | grep -q -F "$root/"; then
+  if findmnt -rn -o TARGET | grep -q -F "$root"; then
     echo "check-deb: mounts remain under $root; $work left in place" >&2
   else
     rm -rf --one-file-system "$work"
   fi
+  step "done"
   exit "$status"
 }
 trap cleanup EXIT
@@ -138,6 +140,8 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop" | head -n 1)
 # against its updates and security suites.
 sources=/etc/apt/sources.list.d/debian.sources
 [ -f "$sources" ] || sources="deb http://deb.debian.org/debian $suite main"
+# In memory: dpkg's many syncs cost nothing there, and clean-up is an unmount.
+mount_in_root "" -t tmpfs -o size=4G,mode=755 tmpfs
 step "mmdebstrap --variant=minbase $suite from ${sources}"
 mmdebstrap --variant=minbase --quiet "$suite" "$root" "$sources" >"$work/mmdebstrap.log" 2>&1 \
   || { tail -n 20 "$work/mmdebstrap.log" >&2; fail "mmdebstrap"; }
