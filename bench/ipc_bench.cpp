@@ -1,7 +1,7 @@
 // Page-call costs of the bridge against the bare web engine, measured in one
 // run of one program with the same page: a bare custom scheme handler that
 // echoes, bare script-message handlers that answer with one evaluated script,
-// and bare evaluated scripts for channel messages. Prints each figure and its
+// and one evaluated script per channel message or event. Prints each figure and its
 // ratio to the bare one. Sequential small calls alternate blocks of Veloro
 // and bare calls and compare the medians of the blocks, so that a slow spell
 // of the machine falls on both. Needs a display (run under xvfb-run).
@@ -87,6 +87,14 @@ ipc::CommandTable bench_commands() {
     });
     if (!channel) return failure(channel.error());
     for (uint32_t i = 0; i < *count; ++i) (void)channel->send_json(nlohmann::json{{"i", i}});
+    return success(nullptr);
+  });
+  // `count` events "bench-tick" to every listener, from one command.
+  table.at_once("emit", [](CommandCall& call) {
+    auto count = args::required<uint32_t>(call, "count");
+    if (!count) return failure(count.error());
+    auto& listeners = call.webview().app_handle().manager().listeners();
+    for (uint32_t i = 0; i < *count; ++i) (void)listeners.emit_json("bench-tick", nlohmann::json{{"i", i}});
     return success(nullptr);
   });
   return table;
@@ -258,6 +266,20 @@ void run_bench(const AppHandle& app) {
       {"fallback road vs least reply (us/call)", "us", paired("fallbackCall", "minimalMessageCall"), ""},
   };
   const char* channel_case = "10,000 channel messages to one page (ms)";
+  const char* event_case = "10,000 events to one page (ms)";
+  // The page listens once; every later round reuses the listener.
+  page.outcome("window.__VELORO_INTERNALS__.invoke('plugin:event|listen', {event: 'bench-tick', target: {kind: 'Any'},"
+               " handler: window.__VELORO_INTERNALS__.transformCallback(() => window.__tick && window.__tick())})");
+  // The baseline both cases are measured against: one evaluated script per
+  // message, each calling one page function, as a framework without
+  // coalescing sends them.
+  auto one_evaluation_each = [&] {
+    page.eval("window.__bareGot = 0; window.__bareDone = null; window.__bareT0 = performance.now();"
+              " window.__bareCb = () => { if (++window.__bareGot === 10000) window.__bareDone = performance.now() - window.__bareT0; }; 0");
+    for (int i = 0; i < 10000; ++i) (void)webview->eval("window.__bareCb({i: " + std::to_string(i) + "})");
+    return page.measure(
+        "new Promise(r => { const poll = () => window.__bareDone !== null ? r(window.__bareDone) : setTimeout(poll, 5); poll(); })");
+  };
 
   for (int round = 0; round < (g_only.empty() ? 2 : 4); ++round) {
     say("-- round %d", round + 1);
@@ -270,19 +292,21 @@ void run_bench(const AppHandle& app) {
       auto both = page.outcome(one.veloro);
       if (both.is_array() && both.size() == 2) report(one.name, both[0].get<double>(), both[1].get<double>(), one.unit);
     }
-    if (!wanted(channel_case)) continue;
-    double channel = page.measure(
-        "new Promise(resolve => { const I = window.__VELORO_INTERNALS__; let got = 0; const t0 = performance.now();"
-        " const id = I.transformCallback(() => { if (++got === 10000) resolve(performance.now() - t0); });"
-        " fetch(ipcUrl('plugin:bench|stream'), {method: 'POST', headers: H(), body: JSON.stringify({count: 10000,"
-        " channel: '__CHANNEL__:' + id})}); })");
-    // The bare channel: 10,000 evaluated scripts, each calling one page function.
-    page.eval("window.__bareGot = 0; window.__bareDone = null; window.__bareT0 = performance.now();"
-              " window.__bareCb = () => { if (++window.__bareGot === 10000) window.__bareDone = performance.now() - window.__bareT0; }; 0");
-    for (int i = 0; i < 10000; ++i) (void)webview->eval("window.__bareCb({i: " + std::to_string(i) + "})");
-    double bare_channel = page.measure(
-        "new Promise(r => { const poll = () => window.__bareDone !== null ? r(window.__bareDone) : setTimeout(poll, 5); poll(); })");
-    report(channel_case, channel, bare_channel, "ms");
+    if (wanted(channel_case)) {
+      double channel = page.measure(
+          "new Promise(resolve => { const I = window.__VELORO_INTERNALS__; let got = 0; const t0 = performance.now();"
+          " const id = I.transformCallback(() => { if (++got === 10000) resolve(performance.now() - t0); });"
+          " fetch(ipcUrl('plugin:bench|stream'), {method: 'POST', headers: H(), body: JSON.stringify({count: 10000,"
+          " channel: '__CHANNEL__:' + id})}); })");
+      report(channel_case, channel, one_evaluation_each(), "ms");
+    }
+    if (wanted(event_case)) {
+      double events = page.measure(
+          "new Promise(resolve => { let got = 0; const t0 = performance.now();"
+          " window.__tick = () => { if (++got === 10000) resolve(performance.now() - t0); };"
+          " fetch(ipcUrl('plugin:bench|emit'), {method: 'POST', headers: H(), body: JSON.stringify({count: 10000})}); })");
+      report(event_case, events, one_evaluation_each(), "ms");
+    }
   }
   if (!g_only.empty()) {
     (void)app.request_exit(0);
@@ -319,7 +343,8 @@ int main(int argc, char** argv) {
   context.default_window_icon.width = 32;
   context.default_window_icon.height = 32;
   context.default_window_icon.rgba.assign(32 * 32 * 4, 0x80);
-  for (const char* command : {"plugin:bench|echo", "plugin:bench|size", "plugin:bench|big", "plugin:bench|stream"}) {
+  for (const char* command : {"plugin:bench|echo", "plugin:bench|size", "plugin:bench|big", "plugin:bench|stream",
+                              "plugin:bench|emit", "plugin:event|listen"}) {
     AclGrantData grant;
     grant.windows = {"*"};
     context.acl.allowed.emplace_back(command, std::vector<AclGrantData>{grant});

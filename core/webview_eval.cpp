@@ -1,4 +1,5 @@
 #include "core/window.hpp"
+#include "core/coalesced_eval.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"
 
 namespace veloro {
@@ -7,6 +8,12 @@ runtime::WebviewDispatcher Webview::dispatcher() const { return state_->app.runt
 
 Result<void> Webview::eval(std::string script) const {
   auto evaluated = dispatcher().evaluate_script(std::move(script));
+  if (!evaluated) return std::unexpected(Error::runtime(evaluated.error()));
+  return {};
+}
+
+Result<void> eval_coalesced(const Webview& webview, std::string script) {
+  auto evaluated = webview.dispatcher().evaluate_coalesced(std::move(script));
   if (!evaluated) return std::unexpected(Error::runtime(evaluated.error()));
   return {};
 }

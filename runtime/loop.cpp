@@ -174,9 +174,17 @@ void execute_direct(RuntimeContext& context, Message message) {
              message);
 }
 
+namespace {
+// The queue of the loop running on the main thread, read there only.
+EventQueue* running_queue = nullptr;
+}  // namespace
+
+bool loop_has_queued_events() { return running_queue && !running_queue->empty(); }
+
 int run_loop(RuntimeContext& context, RunEventCallback callback) {
   GMainContext* main_context = g_main_context_default();
   if (!g_main_context_acquire(main_context)) return 1;
+  running_queue = &context.queue;
   g_main_context_push_thread_default(main_context);
   context.callback = &callback;
   context.control = ControlFlow::Poll;
@@ -221,6 +229,7 @@ int run_loop(RuntimeContext& context, RunEventCallback callback) {
   }
 
   emit(context, run_event::Exit{});
+  running_queue = nullptr;
   context.queue.close();
   context.callback = nullptr;
   g_main_context_pop_thread_default(main_context);

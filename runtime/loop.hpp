@@ -15,4 +15,9 @@ bool takes_direct_path(const Message& message);
 // Carries a message out at once, on the main thread.
 void execute_direct(RuntimeContext& context, Message message);
 
+// Whether the running loop still has queued messages for this turn (main
+// thread; false when no loop runs). Work gathered over a turn, like the
+// coalesced scripts of a webview, waits until this is false.
+bool loop_has_queued_events();
+
 }  // namespace veloro::runtime

@@ -1,6 +1,7 @@
 #include "core/events/listener_registry.hpp"
 
 #include "core/app_manager.hpp"
+#include "core/coalesced_eval.hpp"
 #include "runtime/fatal.hpp"
 #include "veloro_core_scripts.hpp"
 
@@ -107,7 +108,7 @@ Result<void> ListenerRegistry::deliver(const std::string& event, const std::stri
           if (predicate(listener.target)) ids.push_back(listener.id);
         }
       }
-      if (auto evaluated = webview.eval(emit_script(event, payload, ids)); !evaluated) return evaluated;
+      if (auto evaluated = eval_coalesced(webview, emit_script(event, payload, ids)); !evaluated) return evaluated;
     }
   }
   return deliver_native(event, payload, predicate);

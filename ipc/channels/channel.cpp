@@ -1,5 +1,6 @@
 #include "ipc/channels/channel.hpp"
 
+#include "core/coalesced_eval.hpp"
 #include "core/config/json_reader.hpp"
 #include "ipc/channels/channel_reference.hpp"
 #include "ipc/channels/channel_scripts.hpp"
@@ -9,7 +10,7 @@ namespace veloro::ipc {
 ChannelOwner channel_owner(const Webview& webview) { return ChannelOwner{webview.label(), webview.id()}; }
 
 ChannelTarget channel_target(const Webview& webview) {
-  return ChannelTarget{channel_owner(webview), [webview](std::string script) { return webview.eval(std::move(script)); },
+  return ChannelTarget{channel_owner(webview), [webview](std::string script) { return eval_coalesced(webview, std::move(script)); },
                        webview.app_handle().state<ChannelDataIpcQueue>()};
 }
 

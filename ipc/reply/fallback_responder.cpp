@@ -1,5 +1,6 @@
 #include "ipc/reply/fallback_responder.hpp"
 
+#include "core/coalesced_eval.hpp"
 #include "ipc/channels/reply_channel.hpp"
 #include "ipc/reply/callback_script.hpp"
 #include "ipc/reply/replies.hpp"
@@ -42,7 +43,7 @@ void deliver(const Webview& webview, const std::string& command, CallReply reply
     }
   }
   // The webview may be gone or the loop ended: nobody is left to tell.
-  (void)webview.eval(std::move(script));
+  (void)eval_coalesced(webview, std::move(script));
 }
 
 }  // namespace

@@ -70,6 +70,12 @@ class NativeWebview : public std::enable_shared_from_this<NativeWebview> {
 
   // Scripts (webview_scripts.cpp): queued until the first load commits, then run at once.
   void evaluate_script(std::string script, ScriptCallback callback = nullptr);
+  // The framework's own scripts (channel messages, events, replies): gathered
+  // over the loop's turn and evaluated as one script once its queue is
+  // drained, in order, each in a try block of its own so that one that
+  // throws does not stop the next. Any other evaluation runs the gathered
+  // ones first. Only for scripts that are complete statements.
+  void evaluate_coalesced(std::string script);
 
   // Cookies (webview_cookies.cpp): wait for WebKit's answer by iterating GTK.
   RuntimeResult<std::vector<Cookie>> cookies_for_url(const std::string& url);
@@ -157,8 +163,13 @@ class NativeWebview : public std::enable_shared_from_this<NativeWebview> {
   struct PendingScript {
     std::string script;
     ScriptCallback callback;
+    bool coalesced = false;
   };
   std::optional<std::vector<PendingScript>> pending_scripts_{std::in_place};
+  // Coalesced scripts waiting for the end of the turn, already wrapped.
+  std::string coalesced_;
+  bool flush_scheduled_ = false;
+  void flush_coalesced();
 
   std::unique_ptr<OfflineRetry> offline_retry_;        // with an offline page and a schedule
   std::shared_ptr<PermissionMemory> permission_memory_;  // with a permission policy

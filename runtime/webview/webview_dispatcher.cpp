@@ -47,6 +47,12 @@ RuntimeResult<void> WebviewDispatcher::evaluate_script(std::string script) const
   });
 }
 
+RuntimeResult<void> WebviewDispatcher::evaluate_coalesced(std::string script) const {
+  return act([script = std::move(script)](WindowRecord&, WebviewRecord& webview) mutable {
+    webview.webview->evaluate_coalesced(std::move(script));
+  });
+}
+
 RuntimeResult<void> WebviewDispatcher::evaluate_script_with_callback(std::string script, ScriptCallback callback) const {
   return act([script = std::move(script), callback = std::move(callback)](WindowRecord&, WebviewRecord& webview) mutable {
     webview.webview->evaluate_script(std::move(script), std::move(callback));

@@ -54,6 +54,8 @@ class WebviewDispatcher {
   // (or will have it at the first commit).
   RuntimeResult<void> evaluate_script(std::string script) const;
   RuntimeResult<void> evaluate_script_with_callback(std::string script, ScriptCallback callback) const;
+  // Gathered with the turn's other framework scripts into one evaluation.
+  RuntimeResult<void> evaluate_coalesced(std::string script) const;
   // 3-6.
   RuntimeResult<std::vector<Cookie>> cookies_for_url(std::string url) const;
   RuntimeResult<std::vector<Cookie>> cookies() const;

@@ -2,9 +2,14 @@
 // scripts that wait for the first commit.
 #include "runtime/webview/native_webview.hpp"
 
+#include "runtime/loop.hpp"
+
 namespace veloro::runtime {
 
 namespace {
+
+constexpr size_t kMaxCoalescedBytes = 8u << 20;
+constexpr gint64 kMaxCoalescingDelayUs = 20'000;
 
 // window.ipc: the page's way to post a message to the "ipc" handler.
 constexpr const char* kIpcBridge =
@@ -47,8 +52,53 @@ void NativeWebview::evaluate_script(std::string script, ScriptCallback callback)
   run_script_now(std::move(script), std::move(callback));
 }
 
+void NativeWebview::evaluate_coalesced(std::string script) {
+  if (pending_scripts_) {
+    pending_scripts_->push_back({std::move(script), nullptr, true});
+    return;
+  }
+  coalesced_ += "try {\n";
+  coalesced_ += script;
+  coalesced_ += "\n} catch (e) {}\n";
+  // A very long turn is cut into several evaluations.
+  if (coalesced_.size() > kMaxCoalescedBytes) flush_coalesced();
+  if (flush_scheduled_) return;
+  flush_scheduled_ = true;
+  struct Flush {
+    std::weak_ptr<NativeWebview> webview;
+    gint64 since = g_get_monotonic_time();
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* flush = static_cast<Flush*>(data);
+        auto self = flush->webview.lock();
+        if (!self) return G_SOURCE_REMOVE;
+        // The rest of the turn's messages first: they may add more. Not
+        // inside a nested wait (the queue is not drained there), and never
+        // for longer than a moment.
+        if (loop_has_queued_events() && g_main_depth() <= 1 &&
+            g_get_monotonic_time() - flush->since < kMaxCoalescingDelayUs) {
+          return G_SOURCE_CONTINUE;
+        }
+        self->flush_scheduled_ = false;
+        self->flush_coalesced();
+        return G_SOURCE_REMOVE;
+      },
+      new Flush{weak_from_this()}, [](gpointer data) { delete static_cast<Flush*>(data); });
+}
+
+void NativeWebview::flush_coalesced() {
+  if (coalesced_.empty()) return;
+  std::string script = std::exchange(coalesced_, {});
+  if (!alive()) return;
+  webkit_web_view_evaluate_javascript(webview(), script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
 void NativeWebview::run_script_now(std::string script, ScriptCallback callback) {
   if (!alive()) return;
+  flush_coalesced();  // what was sent before runs before
   // WebKit's successor of webkit_web_view_run_javascript: the same evaluation, with a plain JSCValue result.
   if (!callback) {
     webkit_web_view_evaluate_javascript(webview(), script.data(), static_cast<gssize>(script.size()), nullptr,
@@ -64,7 +114,13 @@ void NativeWebview::on_commit_runs_pending(WebKitWebView*, WebKitLoadEvent event
   if (event != WEBKIT_LOAD_COMMITTED || !self->pending_scripts_) return;
   auto pending = std::move(*self->pending_scripts_);
   self->pending_scripts_.reset();
-  for (auto& script : pending) self->run_script_now(std::move(script.script), std::move(script.callback));
+  for (auto& script : pending) {
+    if (script.coalesced) {
+      self->evaluate_coalesced(std::move(script.script));
+    } else {
+      self->run_script_now(std::move(script.script), std::move(script.callback));
+    }
+  }
 }
 
 }  // namespace veloro::runtime
