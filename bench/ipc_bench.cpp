@@ -15,6 +15,7 @@
 #include "core/app_manager.hpp"
 #include "core/plugin_builder.hpp"
 #include "ipc/args/args.hpp"
+#include "core/events/listener_registry.hpp"
 #include "ipc/channels/channel.hpp"
 #include "ipc/routing/command_table.hpp"
 #include "plugins/builtins.hpp"
