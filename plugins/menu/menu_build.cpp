@@ -36,38 +36,38 @@ Result<MenuPtr> build_entry(const ItemPayload& entry, const BuildContext& contex
   using Form = ItemPayload::Form;
   if (entry.form == Form::Existing) return look_up(context.webview, entry.rid, entry.kind);
 
-  layer::ItemSpec spec;
-  spec.id = entry.id;
-  spec.text = entry.text;
-  spec.enabled = entry.enabled;
-  spec.accelerator = accelerator_of(entry.accelerator);
+  layer::ItemOptions init;
+  init.id = entry.id;
+  init.text = entry.text;
+  init.enabled = entry.enabled;
+  init.accelerator = accelerator_of(entry.accelerator);
   switch (entry.form) {
     case Form::Predefined: {
-      spec.kind = layer::Kind::Predefined;
-      spec.text = entry.predefined_text.value_or("");
-      spec.predefined = entry.predefined.item;
+      init.kind = layer::Kind::Predefined;
+      init.text = entry.predefined_text.value_or("");
+      init.predefined = entry.predefined.item;
       auto about = about_of(entry.predefined, context.webview);
       if (!about) return std::unexpected(about.error());
-      spec.about = std::move(*about);
+      init.about = std::move(*about);
       break;
     }
     case Form::Check:
-      spec.kind = layer::Kind::Check;
-      spec.checked = entry.checked;
+      init.kind = layer::Kind::Check;
+      init.checked = entry.checked;
       break;
     case Form::Submenu:
     case Form::Icon: {
-      spec.kind = entry.form == Form::Submenu ? layer::Kind::Submenu : layer::Kind::Icon;
+      init.kind = entry.form == Form::Submenu ? layer::Kind::Submenu : layer::Kind::Icon;
       auto icon = optional_icon(entry.icon, context.webview);
       if (!icon) return std::unexpected(icon.error());
-      spec.icon = std::move(*icon);
+      init.icon = std::move(*icon);
       break;
     }
     default:
-      spec.kind = layer::Kind::MenuItem;
+      init.kind = layer::Kind::MenuItem;
       break;
   }
-  MenuPtr node = layer::MenuNode::create(std::move(spec));
+  MenuPtr node = layer::MenuNode::create(std::move(init));
   if (entry.form == Form::Submenu) {
     if (auto added = add_entries(node, entry.items, std::nullopt, context); !added) {
       return std::unexpected(added.error());
@@ -105,26 +105,26 @@ Result<void> add_entries(const MenuPtr& container, const std::vector<ItemPayload
 }
 
 Result<MenuPtr> build_new(layer::Kind kind, const NewOptions& options, const BuildContext& context) {
-  layer::ItemSpec spec;
-  spec.kind = kind;
-  spec.id = options.id;
-  spec.text = options.text.value_or("");
-  spec.enabled = options.enabled.value_or(true);
-  spec.checked = options.checked.value_or(false);
-  spec.accelerator = accelerator_of(options.accelerator);
+  layer::ItemOptions init;
+  init.kind = kind;
+  init.id = options.id;
+  init.text = options.text.value_or("");
+  init.enabled = options.enabled.value_or(true);
+  init.checked = options.checked.value_or(false);
+  init.accelerator = accelerator_of(options.accelerator);
   if (kind == layer::Kind::Icon || kind == layer::Kind::Submenu) {
     auto icon = optional_icon(options.icon, context.webview);
     if (!icon) return std::unexpected(icon.error());
-    spec.icon = std::move(*icon);
+    init.icon = std::move(*icon);
   }
   if (kind == layer::Kind::Predefined) {
     PredefinedArgument predefined = options.item.value_or(PredefinedArgument{});
-    spec.predefined = predefined.item;
+    init.predefined = predefined.item;
     auto about = about_of(predefined, context.webview);
     if (!about) return std::unexpected(about.error());
-    spec.about = std::move(*about);
+    init.about = std::move(*about);
   }
-  MenuPtr node = layer::MenuNode::create(std::move(spec));
+  MenuPtr node = layer::MenuNode::create(std::move(init));
   if (node->is_container()) {
     if (auto added = add_entries(node, options.items, std::nullopt, context); !added) {
       return std::unexpected(added.error());

@@ -1,7 +1,7 @@
 #include "plugins/menu/menu_commands.hpp"
 
-#include "core/app_manager.hpp"
 #include "plugins/menu/menu_command.hpp"
+#include "plugins/window/window_command.hpp"
 #include "plugins/window/window_values.hpp"
 
 namespace veloro::plugins::menu {
@@ -129,14 +129,7 @@ CallReply get(CommandCall& call) {
 }
 
 // The window named by `window`, or the caller's.
-Result<Window> window_argument(const CommandCall& call) {
-  auto label = args::optional<std::string>(call, "window");
-  if (!label) return std::unexpected(label.error());
-  AppManager& manager = call.webview().app_handle().manager();
-  auto window = manager.get_window(label->value_or(call.webview().window_label()));
-  if (!window) return std::unexpected(Error::window_not_found());
-  return *window;
-}
+Result<Window> window_argument(const CommandCall& call) { return window::target_window(call, "window"); }
 
 CallReply popup(CommandCall& call) {
   auto menu = container(call);

@@ -11,19 +11,19 @@ using layer::Kind;
 using layer::Predefined;
 
 MenuPtr predefined(Predefined item, std::optional<layer::AboutMetadata> about = std::nullopt) {
-  layer::ItemSpec spec;
-  spec.kind = Kind::Predefined;
-  spec.predefined = item;
-  spec.about = std::move(about);
-  return layer::MenuNode::create(std::move(spec));
+  layer::ItemOptions init;
+  init.kind = Kind::Predefined;
+  init.predefined = item;
+  init.about = std::move(about);
+  return layer::MenuNode::create(std::move(init));
 }
 
 MenuPtr submenu(std::string text, std::optional<std::string> id) {
-  layer::ItemSpec spec;
-  spec.kind = Kind::Submenu;
-  spec.text = std::move(text);
-  spec.id = std::move(id);
-  return layer::MenuNode::create(std::move(spec));
+  layer::ItemOptions init;
+  init.kind = Kind::Submenu;
+  init.text = std::move(text);
+  init.id = std::move(id);
+  return layer::MenuNode::create(std::move(init));
 }
 
 Result<void> fill(const MenuPtr& menu, const std::vector<MenuPtr>& items) {
@@ -57,9 +57,9 @@ Result<MenuPtr> default_menu(const AppManager& manager) {
     edit_items.push_back(predefined(item));
   }
   MenuPtr edit_menu = submenu("Edit", std::nullopt);
-  layer::ItemSpec menu_spec;
-  menu_spec.kind = Kind::Menu;
-  MenuPtr menu = layer::MenuNode::create(std::move(menu_spec));
+  layer::ItemOptions menu_init;
+  menu_init.kind = Kind::Menu;
+  MenuPtr menu = layer::MenuNode::create(std::move(menu_init));
 
   for (auto [container, items] : {std::pair{window_menu, window_items}, std::pair{help_menu, std::vector{about}},
                                   std::pair{edit_menu, edit_items}, std::pair{menu, std::vector{edit_menu, window_menu, help_menu}}}) {

@@ -22,9 +22,10 @@ using Dispatcher = runtime::WindowDispatcher;
 using Prepare = ipc::CommandTable::Prepare;
 using Task = ipc::CommandTable::Task;
 
-// The window a command acts on: the caller's own window when `label` is
-// absent or empty, otherwise the one registered under it ("window not found").
-Result<Window> target_window(const CommandCall& call);
+// The window a command acts on: the caller's own window when the argument
+// `key` is absent or empty, otherwise the one registered under that label
+// ("window not found").
+Result<Window> target_window(const CommandCall& call, std::string_view key = "label");
 
 // A runtime or framework result as the page's reply: the value as JSON (null
 // for none), or "runtime error: …" / the error's own message.

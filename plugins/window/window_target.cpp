@@ -3,8 +3,8 @@
 
 namespace veloro::plugins::window {
 
-Result<Window> target_window(const CommandCall& call) {
-  auto label = ipc::args::optional<std::string>(call, "label");
+Result<Window> target_window(const CommandCall& call, std::string_view key) {
+  auto label = ipc::args::optional<std::string>(call, key);
   if (!label) return std::unexpected(label.error());
   AppManager& manager = call.webview().app_handle().manager();
   const std::string& wanted = (*label && !(*label)->empty()) ? **label : call.webview().window_label();

@@ -36,18 +36,18 @@ bool on_main_thread() { return g_main_context_is_owner(g_main_context_default())
 
 uint32_t next_menu_number() { return menu_counter.fetch_add(1); }
 
-std::shared_ptr<MenuNode> MenuNode::create(ItemSpec spec) {
-  return std::shared_ptr<MenuNode>(new MenuNode(std::move(spec)));
+std::shared_ptr<MenuNode> MenuNode::create(ItemOptions init) {
+  return std::shared_ptr<MenuNode>(new MenuNode(std::move(init)));
 }
 
-MenuNode::MenuNode(ItemSpec spec) : spec_(std::move(spec)) {
-  if (spec_.kind == Kind::Predefined) {
+MenuNode::MenuNode(ItemOptions init) : model_(std::move(init)) {
+  if (model_.kind == Kind::Predefined) {
     // Predefined items never take a chosen id, and bring their own label and key.
-    spec_.id.reset();
-    if (spec_.text.empty()) spec_.text = std::string(default_label(spec_.predefined));
-    spec_.accelerator = default_accelerator(spec_.predefined);
+    model_.id.reset();
+    if (model_.text.empty()) model_.text = std::string(default_label(model_.predefined));
+    model_.accelerator = default_accelerator(model_.predefined);
   }
-  id_ = spec_.id ? *spec_.id : std::to_string(next_menu_number());
+  id_ = model_.id ? *model_.id : std::to_string(next_menu_number());
 }
 
 MenuNode::~MenuNode() {
@@ -132,20 +132,20 @@ std::shared_ptr<MenuNode> MenuNode::find(std::string_view id) const {
 }
 
 void MenuNode::show_in(const Shell& shell, int position) {
-  GtkWidget* widget = new_item_widget(spec_);
+  GtkWidget* widget = new_item_widget(model_);
   Instance instance{shell.shell, shell.accel, glib::GObjectPtr<GtkWidget>::retain(widget), nullptr};
-  if (shell.accel && spec_.accelerator) {
-    gtk_widget_add_accelerator(widget, "activate", shell.accel, spec_.accelerator->key, spec_.accelerator->modifiers,
+  if (shell.accel && model_.accelerator) {
+    gtk_widget_add_accelerator(widget, "activate", shell.accel, model_.accelerator->key, model_.accelerator->modifiers,
                                GTK_ACCEL_VISIBLE);
   }
-  if (spec_.kind == Kind::Submenu) {
+  if (model_.kind == Kind::Submenu) {
     GtkWidget* submenu = gtk_menu_new();
     gtk_menu_set_accel_group(GTK_MENU(submenu), shell.accel);
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
     instance.submenu = glib::GObjectPtr<GtkWidget>::retain(submenu);
   } else if (!GTK_IS_SEPARATOR_MENU_ITEM(widget)) {
     connect_node(widget, "activate", G_CALLBACK(on_activate), shared_from_this());
-    if (spec_.kind == Kind::Check) connect_node(widget, "toggled", G_CALLBACK(on_toggled), shared_from_this());
+    if (model_.kind == Kind::Check) connect_node(widget, "toggled", G_CALLBACK(on_toggled), shared_from_this());
   }
   gtk_menu_shell_insert(shell.shell, widget, position);
   Shell inner{instance.submenu ? GTK_MENU_SHELL(instance.submenu.get()) : nullptr, shell.accel};
@@ -176,17 +176,17 @@ void MenuNode::hide_items_from(GtkMenuShell* shell) {
 }
 
 void MenuNode::set_text(std::string text) {
-  spec_.text = std::move(text);
-  for (const auto& instance : instances_) set_item_label(instance.widget.get(), spec_.text);
+  model_.text = std::move(text);
+  for (const auto& instance : instances_) set_item_label(instance.widget.get(), model_.text);
 }
 
 void MenuNode::set_enabled(bool enabled) {
-  spec_.enabled = enabled;
+  model_.enabled = enabled;
   for (const auto& instance : instances_) gtk_widget_set_sensitive(instance.widget.get(), enabled);
 }
 
 void MenuNode::set_checked(bool checked) {
-  spec_.checked = checked;
+  model_.checked = checked;
   syncing_ = true;
   for (const auto& instance : instances_) {
     if (GTK_IS_CHECK_MENU_ITEM(instance.widget.get())) {
@@ -199,21 +199,21 @@ void MenuNode::set_checked(bool checked) {
 void MenuNode::set_accelerator(std::optional<Accelerator> accelerator) {
   for (const auto& instance : instances_) {
     if (!instance.accel) continue;
-    if (spec_.accelerator) {
-      gtk_widget_remove_accelerator(instance.widget.get(), instance.accel, spec_.accelerator->key,
-                                    spec_.accelerator->modifiers);
+    if (model_.accelerator) {
+      gtk_widget_remove_accelerator(instance.widget.get(), instance.accel, model_.accelerator->key,
+                                    model_.accelerator->modifiers);
     }
     if (accelerator) {
       gtk_widget_add_accelerator(instance.widget.get(), "activate", instance.accel, accelerator->key,
                                  accelerator->modifiers, GTK_ACCEL_VISIBLE);
     }
   }
-  spec_.accelerator = accelerator;
+  model_.accelerator = accelerator;
 }
 
 void MenuNode::set_icon(std::optional<MenuIcon> icon) {
-  spec_.icon = std::move(icon);
-  for (const auto& instance : instances_) set_item_icon(instance.widget.get(), spec_.text, spec_.icon);
+  model_.icon = std::move(icon);
+  for (const auto& instance : instances_) set_item_icon(instance.widget.get(), model_.text, model_.icon);
 }
 
 MenuResult<void> MenuNode::show_in_window(GtkWindow* window, GtkBox* box, uint64_t key) {
@@ -266,8 +266,8 @@ void MenuNode::drop_root(uint64_t key) {
 
 void MenuNode::activated(GtkWidget* widget) {
   if (syncing_) return;
-  if (spec_.kind == Kind::Predefined) {
-    perform_predefined(spec_.predefined, spec_.about, window_of_item(widget));
+  if (model_.kind == Kind::Predefined) {
+    perform_predefined(model_.predefined, model_.about, window_of_item(widget));
     return;
   }
   // Reported last: a handler may change or drop this very menu.

@@ -32,15 +32,15 @@ uint32_t next_menu_number();
 
 class MenuNode : public std::enable_shared_from_this<MenuNode> {
  public:
-  static std::shared_ptr<MenuNode> create(ItemSpec spec);
+  static std::shared_ptr<MenuNode> create(ItemOptions init);
   ~MenuNode();
   MenuNode(const MenuNode&) = delete;
   MenuNode& operator=(const MenuNode&) = delete;
 
-  Kind kind() const { return spec_.kind; }
+  Kind kind() const { return model_.kind; }
   const std::string& id() const { return id_; }
-  Predefined predefined() const { return spec_.predefined; }
-  const std::optional<AboutMetadata>& about() const { return spec_.about; }
+  Predefined predefined() const { return model_.predefined; }
+  const std::optional<AboutMetadata>& about() const { return model_.about; }
   bool is_container() const { return kind() == Kind::Menu || kind() == Kind::Submenu; }
 
   // Items of a menu or submenu, in order.
@@ -55,15 +55,15 @@ class MenuNode : public std::enable_shared_from_this<MenuNode> {
   // The item with menu id `id`, searched depth first through submenus.
   std::shared_ptr<MenuNode> find(std::string_view id) const;
 
-  const std::string& text() const { return spec_.text; }
+  const std::string& text() const { return model_.text; }
   void set_text(std::string text);
-  bool enabled() const { return spec_.enabled; }
+  bool enabled() const { return model_.enabled; }
   void set_enabled(bool enabled);
-  bool checked() const { return spec_.checked; }
+  bool checked() const { return model_.checked; }
   void set_checked(bool checked);
-  const std::optional<Accelerator>& accelerator() const { return spec_.accelerator; }
+  const std::optional<Accelerator>& accelerator() const { return model_.accelerator; }
   void set_accelerator(std::optional<Accelerator> accelerator);
-  const std::optional<MenuIcon>& icon() const { return spec_.icon; }
+  const std::optional<MenuIcon>& icon() const { return model_.icon; }
   void set_icon(std::optional<MenuIcon> icon);
 
   // The menu as the menu bar of `window`, packed first into `box`; `key`
@@ -84,7 +84,7 @@ class MenuNode : public std::enable_shared_from_this<MenuNode> {
   void toggled(GtkWidget* widget);
 
  private:
-  explicit MenuNode(ItemSpec spec);
+  explicit MenuNode(ItemOptions init);
 
   // A place where this menu's items are shown: a window's menu bar or an
   // open popup, with the accelerator group its items register with.
@@ -119,7 +119,7 @@ class MenuNode : public std::enable_shared_from_this<MenuNode> {
   void drop_root(uint64_t key);
   bool holds(const MenuNode* node) const;
 
-  ItemSpec spec_;
+  ItemOptions model_;
   std::string id_;
   std::vector<std::shared_ptr<MenuNode>> items_;
   std::vector<Root> roots_;

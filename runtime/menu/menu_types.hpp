@@ -81,7 +81,7 @@ template <class T>
 using MenuResult = std::expected<T, std::string>;
 
 // What a new object starts with.
-struct ItemSpec {
+struct ItemOptions {
   Kind kind = Kind::MenuItem;
   std::optional<std::string> id;  // generated when absent (always for predefined items)
   std::string text;

@@ -83,16 +83,16 @@ void fill_child(GtkWidget* item, const std::string& text, const std::optional<Me
 
 }  // namespace
 
-GtkWidget* new_item_widget(const ItemSpec& spec) {
-  if (spec.kind == Kind::Predefined && spec.predefined == Predefined::Separator) {
+GtkWidget* new_item_widget(const ItemOptions& init) {
+  if (init.kind == Kind::Predefined && init.predefined == Predefined::Separator) {
     GtkWidget* separator = gtk_separator_menu_item_new();
     gtk_widget_show(separator);
     return separator;
   }
-  GtkWidget* item = spec.kind == Kind::Check ? gtk_check_menu_item_new() : gtk_menu_item_new();
-  if (spec.kind == Kind::Check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), spec.checked);
-  fill_child(item, spec.text, spec.icon);
-  gtk_widget_set_sensitive(item, spec.enabled);
+  GtkWidget* item = init.kind == Kind::Check ? gtk_check_menu_item_new() : gtk_menu_item_new();
+  if (init.kind == Kind::Check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), init.checked);
+  fill_child(item, init.text, init.icon);
+  gtk_widget_set_sensitive(item, init.enabled);
   return item;
 }
 

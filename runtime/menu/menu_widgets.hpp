@@ -10,9 +10,9 @@
 
 namespace veloro::runtime::menu {
 
-// A new, floating item widget for `spec` (label, icon, check state,
+// A new, floating item widget for `init` (label, icon, check state,
 // sensitivity); accelerators and submenus are added by the caller.
-GtkWidget* new_item_widget(const ItemSpec& spec);
+GtkWidget* new_item_widget(const ItemOptions& init);
 
 // The label inside an item widget, or null for a separator.
 GtkLabel* item_label(GtkWidget* item);
