@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/scenario.hpp"
 #include "webview_fixture.hpp"
@@ -32,6 +33,29 @@ const std::map<std::string, Page> kSite = {
     {"/check", {.body = "<title>check</title>"}},
 };
 
+bool file_contains(const std::filesystem::path& file, std::string_view needle) {
+  std::ifstream stream(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  return bytes.find(needle) != std::string::npos;
+}
+
+// Whether some file under `directory` holds `needle`, in UTF-8 or in UTF-16 (local storage keeps its text so).
+bool directory_holds(const std::string& directory, std::string_view needle) {
+  std::string wide;
+  for (char c : needle) wide += std::string{c, '\0'};
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory, error)) {
+    if (!entry.is_regular_file(error)) continue;
+    if (file_contains(entry.path(), needle) || file_contains(entry.path(), wide)) return true;
+  }
+  return false;
+}
+
+// The cookie store holds the HttpOnly cookie and local storage its value.
+bool site_data_written(const std::string& directory) {
+  return directory_holds(directory, "hidden") && directory_holds(directory, "kept");
+}
+
 // One start of the program: serves the site on `port`, loads `path` and reports what the page and the server saw.
 std::vector<std::string> start(int port, const std::string& directory, const std::string& path, bool incognito) {
   std::unique_ptr<LoopbackServer> server;
@@ -52,8 +76,11 @@ std::vector<std::string> start(int port, const std::string& directory, const std
                 auto header = handle.query<std::string>(
                     [&](ReplySender<std::string> reply) { reply.send(server->cookie_header(path)); });
                 say("server saw [%s]", header.value_or("?").c_str());
-                // Give WebKit's storage time to write before the program ends.
-                std::this_thread::sleep_for(1500ms);
+                // WebKit writes site data from its network process, on its own
+                // schedule: the program ends only once both stores hold the values.
+                if (!incognito && path == "/set" && !wait_until([&] { return site_data_written(directory); }, 20s)) {
+                  say("site data never written");
+                }
                 (void)handle.request_exit(0);
               }});
 }
@@ -63,6 +90,7 @@ TEST(WebviewPersistence, CookiesAndLocalStorageSurviveARestartButNotIntoIncognit
   int port = closed_port();
   auto first = start(port, directory.path, "/set", false);
   EXPECT_TRUE(contains(first, "localStorage \"yes\"")) << testing::PrintToString(first);
+  EXPECT_FALSE(contains(first, "site data never written")) << testing::PrintToString(first);
   EXPECT_TRUE(std::filesystem::exists(directory.path + "/cookies"));
 
   auto second = start(port, directory.path, "/check", false);

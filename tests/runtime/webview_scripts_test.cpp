@@ -34,7 +34,8 @@ TEST(WebviewScripts, ScriptsEvaluatedBeforeTheFirstCommitRunOnceAtItInOrder) {
                       [](RuntimeHandle& handle) {
                         WebviewAttributes attributes;
                         attributes.url = "vtest://localhost/";
-                        // The page answers late, so the scripts below are sent long before the commit.
+                        // The page answers late, so the scripts below are sent long before the commit
+                        // (the delay is the subject here, nothing waits on it).
                         attributes.schemes["vtest"] = [](const std::string&, SchemeRequest, SchemeResponder responder) {
                           std::thread([responder = std::move(responder)]() mutable {
                             std::this_thread::sleep_for(700ms);
@@ -52,7 +53,8 @@ TEST(WebviewScripts, ScriptsEvaluatedBeforeTheFirstCommitRunOnceAtItInOrder) {
                                                         name + "')");
                         }
                         (void)webview.evaluate_script_with_callback(
-                            "document.title + ' ' + window.order.join('')",
+                            // The address, not the title: at the commit the body may not be parsed yet.
+                            "location.pathname + ' ' + window.order.join('')",
                             [](std::string json) { say("pending callback got %s", json.c_str()); });
                       },
                   .driver = [](RuntimeHandle& handle) {
@@ -64,7 +66,7 @@ TEST(WebviewScripts, ScriptsEvaluatedBeforeTheFirstCommitRunOnceAtItInOrder) {
                     (void)handle.request_exit(0);
                   }});
   EXPECT_TRUE(contains(out, "order [\"a\",\"b\",\"c\"]")) << testing::PrintToString(out);
-  EXPECT_TRUE(contains(out, "pending callback got \"late abc\""));
+  EXPECT_TRUE(contains(out, "pending callback got \"/ abc\""));
   EXPECT_TRUE(contains(out, "direct 4"));
 }
 

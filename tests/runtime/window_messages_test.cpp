@@ -293,6 +293,15 @@ TEST(WindowMessages, TransparentWindowsPaintTheirBackgroundColour) {
         {.title = "glass", .inner_size = PhysicalSize{64, 48}, .transparent = true, .background_color = Rgba{255, 0, 0, 128}},
         {}}));
     settle(window);
+    // Drawing before the first size allocation would paint a 1 × 1 window: wait for it.
+    if (!wait_until([&] {
+          return window.read<bool>([](NativeWindow& w) {
+            return gtk_widget_get_allocated_width(GTK_WIDGET(w.gtk_window())) >= 64 &&
+                   gtk_widget_get_allocated_height(GTK_WIDGET(w.gtk_window())) >= 48;
+          }).value_or(false);
+        })) {
+      say("never allocated");
+    }
     // Renders the window into an image, through its "draw" handlers, and reads the middle pixel.
     auto pixel = [&] {
       return window.read<std::string>([](NativeWindow& w) {
