@@ -42,4 +42,35 @@ std::string render_template(std::string_view source, const std::vector<Placehold
   return text;
 }
 
+std::string render_template_once(std::string_view source, const std::vector<Placeholder>& placeholders) {
+  std::vector<std::string> fills;
+  fills.reserve(placeholders.size());
+  for (const auto& placeholder : placeholders) {
+    if (const auto* raw = std::get_if<RawScript>(&placeholder.value)) {
+      fills.push_back(raw->text);
+    } else {
+      fills.push_back(json_parse_expression(std::get<nlohmann::json>(placeholder.value)));
+    }
+  }
+  std::string out;
+  out.reserve(source.size());
+  size_t at = 0;
+  while (at < source.size()) {
+    size_t best = placeholders.size();
+    for (size_t i = 0; i < placeholders.size(); ++i) {
+      const std::string& name = placeholders[i].name;
+      if (name.empty() || source.compare(at, name.size(), name) != 0) continue;
+      if (best == placeholders.size() || name.size() > placeholders[best].name.size()) best = i;
+    }
+    if (best == placeholders.size()) {
+      out.push_back(source[at]);
+      ++at;
+    } else {
+      out.append(fills[best]);
+      at += placeholders[best].name.size();
+    }
+  }
+  return out;
+}
+
 }  // namespace veloro

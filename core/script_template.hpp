@@ -31,4 +31,10 @@ std::string json_parse_expression(const nlohmann::json& value);
 
 std::string render_template(std::string_view source, const std::vector<Placeholder>& placeholders);
 
+// Fills every placeholder in one pass over the source: each occurrence is
+// replaced where it stands in the original text, and inserted text is never
+// searched again, so a value that looks like a placeholder stays as it is.
+// Where two placeholders start at the same place, the longer one wins.
+std::string render_template_once(std::string_view source, const std::vector<Placeholder>& placeholders);
+
 }  // namespace veloro

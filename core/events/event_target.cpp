@@ -63,7 +63,9 @@ bool is_event_name_valid(std::string_view name) {
   const char* end = name.data() + name.size();
   for (const char* p = name.data(); p < end; p = g_utf8_next_char(p)) {
     gunichar c = g_utf8_get_char(p);
-    if (g_unichar_isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_') continue;
+    // Alphabetic in the Unicode sense takes in the marks that letters carry
+    // (the vowel signs of "हिंदी"), so letters, marks and numbers all pass.
+    if (g_unichar_isalnum(c) || g_unichar_ismark(c) || c == '-' || c == '/' || c == ':' || c == '_') continue;
     return false;
   }
   return true;

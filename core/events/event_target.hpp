@@ -33,7 +33,8 @@ struct EventTarget {
 // `emission` (a listener on Any hears everything).
 bool target_matches(const EventTarget& emission, const EventTarget& listener);
 
-// Letters and digits (Unicode), "-", "/", ":" and "_"; the empty name is valid.
+// Letters, combining marks and numbers (Unicode categories L*, M* and N*),
+// "-", "/", ":" and "_"; the empty name is valid.
 bool is_event_name_valid(std::string_view name);
 
 }  // namespace veloro

@@ -2,6 +2,7 @@
 
 #include "core/app_manager.hpp"
 #include "core/coalesced_eval.hpp"
+#include "core/script_template.hpp"
 #include "runtime/fatal.hpp"
 #include "veloro_core_scripts.hpp"
 
@@ -33,13 +34,18 @@ std::string ListenerRegistry::delivery_function_script() { return with_names(scr
 
 std::string ListenerRegistry::listen_script(const std::string& event, const EventTarget& target, EventId id,
                                             uint32_t handler_id) {
-  std::string text = with_names(scripts::event_listen);
-  // Valid event names hold no quote or backslash, so they go in unescaped.
-  replace_all(text, "__EVENT__", event);
-  replace_all(text, "__ID__", std::to_string(id));
-  replace_all(text, "__TARGET__", target.to_json());
-  replace_all(text, "__HANDLER__", std::to_string(handler_id));
-  return text;
+  // One pass over the template, every value as JSON text: an event name that
+  // spells another placeholder, or a label with quotes or backslashes, stays
+  // the value it is.
+  auto json_text = [](const nlohmann::json& value) {
+    return RawScript{value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+  };
+  return render_template_once(scripts::event_listen,
+                              {{"__LISTENERS_OBJECT__", json_text(kListenersObjectName)},
+                               {"__EVENT__", json_text(event)},
+                               {"__ID__", json_text(std::to_string(id))},
+                               {"__TARGET__", RawScript{target.to_json()}},
+                               {"__HANDLER__", json_text(handler_id)}});
 }
 
 std::string ListenerRegistry::unlisten_js(const std::string& event_arg, const std::string& id_arg) {

@@ -1,6 +1,6 @@
 #pragma once
 // Reading an event name from a page's arguments. A string that breaks the
-// name rule (letters and digits in the Unicode sense, "-", "/", ":" and "_")
+// name rule (letters, combining marks and numbers in the Unicode sense, "-", "/", ":" and "_")
 // fails with the message the page sees inside the invalid-arguments error.
 #include <nlohmann/json.hpp>
 

@@ -49,7 +49,7 @@ TEST(EventTarget, JsonFormHasKindThenLabel) {
 }
 
 TEST(EventName, Rule) {
-  for (const char* valid : {"", "veloro://drag-drop", "a/b:c-d_e", "événement", "数字٣", "x1"}) {
+  for (const char* valid : {"", "veloro://drag-drop", "a/b:c-d_e", "événement", "数字٣", "x1", "हिंदी", "ভাষা"}) {
     EXPECT_TRUE(is_event_name_valid(valid)) << valid;
   }
   for (const char* invalid : {"has space", "dot.ted", "quote'", "semi;", "tab\t"}) {
@@ -125,5 +125,21 @@ TEST(ListenerRegistry, ScriptsHaveTheirFixedShapes) {
   EXPECT_NE(ListenerRegistry::emit_script("x", "null", {}).find("}, []) })()"), std::string::npos);
   std::string listen = ListenerRegistry::listen_script("x", EventTarget::window("main"), 4, 99);
   EXPECT_NE(listen.find(R"(target: {"kind":"Window","label":"main"}, handlerId: 99)"), std::string::npos) << listen;
-  EXPECT_NE(listen.find("'4'"), std::string::npos);
+  EXPECT_NE(listen.find(R"(window[objectName][eventName], "4", {)"), std::string::npos) << listen;
+  EXPECT_NE(listen.find(R"(const eventName = "x")"), std::string::npos) << listen;
+}
+
+TEST(ListenerRegistry, ListenScriptFillsEachPlaceholderOnceWithJson) {
+  // A name spelling another placeholder stays that name; nothing is filled twice.
+  for (const char* name : {"__ID__", "__TARGET__", "__HANDLER__", "__EVENT__", "__LISTENERS_OBJECT__"}) {
+    std::string listen = ListenerRegistry::listen_script(name, EventTarget::window("__HANDLER__"), 4, 99);
+    EXPECT_NE(listen.find(std::string("const eventName = \"") + name + "\""), std::string::npos) << listen;
+    EXPECT_NE(listen.find(R"(target: {"kind":"Window","label":"__HANDLER__"}, handlerId: 99)"), std::string::npos)
+        << listen;
+    EXPECT_NE(listen.find(R"(const objectName = "__internal_unstable_listeners_object_id__")"), std::string::npos);
+  }
+  // Quotes and backslashes in a label stay inside its JSON string.
+  std::string listen = ListenerRegistry::listen_script("__TARGET__", EventTarget::window("a'\"\\b"), 1, 2);
+  EXPECT_NE(listen.find(R"(target: {"kind":"Window","label":"a'\"\\b"}, handlerId: 2)"), std::string::npos) << listen;
+  EXPECT_NE(listen.find(R"(const eventName = "__TARGET__")"), std::string::npos) << listen;
 }

@@ -36,3 +36,17 @@ TEST(ScriptTemplate, LeavesUnknownPlaceholdersAndRawTextAlone) {
   // Raw text goes in unchanged, quotes and all.
   EXPECT_EQ(render_template("__RAW_s__", {{"__RAW_s__", RawScript{"'\"\\"}}}), "'\"\\");
 }
+
+TEST(ScriptTemplate, OnceFillsFromTheOriginalTextOnly) {
+  // Values that spell placeholders stay as they are, whatever the order.
+  EXPECT_EQ(render_template_once("a(__A__) b(__B__) a(__A__)",
+                                 {{"__A__", RawScript{"__B__"}}, {"__B__", RawScript{"__A__"}}}),
+            "a(__B__) b(__A__) a(__B__)");
+  EXPECT_EQ(render_template_once("__TEMPLATE_k__", {{"__TEMPLATE_k__", json("__TEMPLATE_k__'")}}),
+            R"(JSON.parse('"__TEMPLATE_k__\'"'))");
+  // The longer name wins where two start together; unknown text stays.
+  EXPECT_EQ(render_template_once("__X__ __XY__ __Z__", {{"__X", RawScript{"1"}}, {"__XY__", RawScript{"2"}}}),
+            "1__ 2 __Z__");
+  EXPECT_EQ(render_template_once("", {{"__A__", RawScript{"x"}}}), "");
+  EXPECT_EQ(render_template_once("tail __A", {{"__A__", RawScript{"x"}}}), "tail __A");
+}

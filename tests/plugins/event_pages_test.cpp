@@ -181,5 +181,78 @@ TEST(EventPages, ListenEmitAndUnlistenAcrossPages) {
   for (const auto& [key, value] : expected) EXPECT_EQ(seen[key], value) << key << "\n" << result.out << result.err;
 }
 
+// Names that spell the listen script's own placeholders, a Devanagari name
+// with combining vowel signs, and a target label full of quotes and
+// backslashes: each listener is recorded under its own name and label, hears
+// its own event only, and nothing the label holds runs as script.
+void drive_awkward_names(const AppHandle& app, Pages& pages) {
+  Page& a = pages.at("main");
+  a.run_async("return await listen('sync', {kind: 'Any'}, 'sync')");
+  const std::vector<std::string> names = {"__ID__", "__TARGET__", "__HANDLER__", "__EVENT__", "__LISTENERS_OBJECT__",
+                                          "हिंदी"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string answer = a.run_async("return await listen(" + nlohmann::json(names[i]).dump() +
+                                     ", {kind: 'Any'}, 'n" + std::to_string(i) + "')");
+    say("listen %zu=%s", i, answer.c_str());
+  }
+  say("recorded=%s", a.run_async("const all = window['__internal_unstable_listeners_object_id__']; "
+                                 "return Object.getOwnPropertyNames(all).filter((k) => k !== 'sync').sort().join(',')")
+                         .c_str());
+  for (size_t i = 0; i < names.size(); ++i) {
+    invoke(a, "emit", "{event: " + nlohmann::json(names[i]).dump() + ", payload: " + std::to_string(i) + "}");
+    auto logs = settle(app, pages);
+    say("emit %zu=%s", i, joined(logs["main"]).c_str());
+  }
+
+  // The label would close a single-quoted string, a double-quoted one, or
+  // escape its closing quote, and each way run code.
+  const std::string label = "x'); window.__pwned = 1; ('\" + (window.__pwned = 2) + \"\\\\\\'\\";
+  const std::string target = nlohmann::json{{"kind", "Window"}, {"label", label}}.dump();
+  for (std::string event : {"__TARGET__", "label"}) {
+    std::string answer =
+        a.run_async(std::string("return await listen('") + event + "', " + target + ", 'l-" + event + "')");
+    bool number = !answer.empty() && answer.find_first_not_of("0123456789") == std::string::npos;
+    say("listen label %s=%s", event.c_str(), number ? "an id" : answer.c_str());
+    std::string stored = a.run_async(std::string("const all = window['__internal_unstable_listeners_object_id__']; ") +
+                                     "const entries = all['" + event + "']; " +
+                                     "return entries[Object.getOwnPropertyNames(entries).pop()].target.label");
+    say("stored label %s=%s", event.c_str(), stored == label ? "same" : stored.c_str());
+    invoke(a, "emit_to", "{target: " + target + ", event: '" + event + "', payload: 'to label'}");
+    invoke(a, "emit_to", "{target: {kind: 'Window', label: 'x'}, event: '" + event + "', payload: 'to x'}");
+    auto logs = settle(app, pages);
+    say("heard label %s=%s", event.c_str(), joined(logs["main"]).c_str());
+  }
+  say("pwned=%s", a.run_async("return window.__pwned === undefined ? 'no' : String(window.__pwned)").c_str());
+}
+
+TEST(EventPages, PlaceholderNamesUnicodeNamesAndQuotedLabelsStayTheirOwn) {
+  auto result = run_scenario([] { run_event_app({"main"}, drive_awkward_names); }, 180s);
+  ASSERT_FALSE(result.timed_out) << result.out << result.err;
+  std::map<std::string, std::string> seen;
+  for (const auto& line : lines(result.out)) {
+    auto at = line.find('=');
+    if (at != std::string::npos) seen[line.substr(0, at)] = line.substr(at + 1);
+  }
+  std::map<std::string, std::string> expected = {
+      {"recorded", "__EVENT__,__HANDLER__,__ID__,__LISTENERS_OBJECT__,__TARGET__,हिंदी"},
+      {"emit 0", "n0 __ID__ 0"},
+      {"emit 1", "n1 __TARGET__ 1"},
+      {"emit 2", "n2 __HANDLER__ 2"},
+      {"emit 3", "n3 __EVENT__ 3"},
+      {"emit 4", "n4 __LISTENERS_OBJECT__ 4"},
+      {"emit 5", "n5 हिंदी 5"},
+      {"listen label __TARGET__", "an id"},
+      {"listen label label", "an id"},
+      {"stored label __TARGET__", "same"},
+      {"stored label label", "same"},
+      // n1 listens to "__TARGET__" with an Any target, so it hears both.
+      {"heard label __TARGET__", "l-__TARGET__ __TARGET__ \"to label\"|n1 __TARGET__ \"to label\"|n1 __TARGET__ \"to x\""},
+      {"heard label label", "l-label label \"to label\""},
+      {"pwned", "no"},
+  };
+  for (size_t i = 0; i < 6; ++i) expected["listen " + std::to_string(i)] = std::to_string(i + 1);
+  for (const auto& [key, value] : expected) EXPECT_EQ(seen[key], value) << key << "\n" << result.out << result.err;
+}
+
 }  // namespace
 }  // namespace veloro::test
