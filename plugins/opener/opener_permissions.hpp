@@ -17,8 +17,8 @@ const std::vector<Permission>& opener_permissions();
 const std::vector<std::string>& default_permission_set();
 
 // The scope the default permission set brings (the URL entries of
-// `allow-default-urls`); the scope check falls back to it when a call's
-// grants carry no scope at all.
+// `allow-default-urls`). It applies only where a grant carries it; a grant
+// without a scope never falls back to it.
 const ipc::ScopeLists& default_permission_scope();
 
 }  // namespace veloro::plugins::opener

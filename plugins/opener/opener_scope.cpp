@@ -1,27 +1,10 @@
 #include "plugins/opener/opener_scope.hpp"
 
-#include "plugins/opener/opener_permissions.hpp"
-#include "runtime/fatal.hpp"
-
 namespace veloro::plugins::opener {
 
-namespace {
-
-const EntryLists& default_entries() {
-  static const EntryLists entries = [] {
-    auto read = read_entries(default_permission_scope());
-    if (!read) fatal("the opener's default permission scope: " + read.error().message());
-    return *read;
-  }();
-  return entries;
-}
-
-bool empty(const EntryLists& lists) { return lists.allow.empty() && lists.deny.empty(); }
-
-}  // namespace
-
 Scope merge_scope(const EntryLists& command, const EntryLists& global) {
-  if (empty(command) && empty(global)) return merge_scope(default_entries(), {});
+  // No fallback: a grant without a scope allows nothing by itself. The default
+  // URL list comes only with a grant that carries it (allow-default-urls).
   Scope scope;
   for (const auto* lists : {&command, &global}) {
     scope.allowed.insert(scope.allowed.end(), lists->allow.begin(), lists->allow.end());

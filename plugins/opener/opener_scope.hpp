@@ -19,8 +19,8 @@ struct Scope {
 using EntryLists = ipc::ScopeValues<Entry>;
 
 // The command source's entries, then the global one's. When neither source
-// has any entry at all (no grant carries a scope), the scope is that of the
-// plugin's default permission set.
+// has any entry (no grant carries a scope), the scope is empty and every URL
+// and path is refused: a bare grant opens nothing.
 Scope merge_scope(const EntryLists& command, const EntryLists& global);
 
 // Reads JSON lists into entries; a value that is not an entry fails with

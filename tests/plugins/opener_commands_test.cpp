@@ -83,5 +83,38 @@ TEST(OpenerCommands, AnswersAndOpens) {
   EXPECT_EQ(std::set<std::string>(opened.begin(), opened.end()), expected_opens);
 }
 
+// A grant without a scope opens nothing: the default URL list comes only with
+// a grant that carries it, never as a fallback.
+TEST(OpenerCommands, ABareGrantOpensNothing) {
+  StubPrograms stubs;
+  stubs.add("xdg-open");
+  AclData acl;
+  grant_locally(acl, "plugin:opener|open_url");
+  grant_locally(acl, "plugin:opener|open_path");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"open_url", "{url: 'https://example.com/'}"},
+      {"open_url", "{url: 'http://example.com/'}"},
+      {"open_url", "{url: 'mailto:a@example.com'}"},
+      {"open_url", "{url: 'tel:+331'}"},
+      {"open_path", "{path: '/etc/hostname'}"},
+  };
+  auto result = run_scenario(
+      [&] {
+        run_opener_app({acl, stubs.bin(), kPage}, [&](const AppHandle&, Page& page) {
+          for (const auto& [command, args] : cases) say("%s", page.invoke("plugin:opener|" + command, args).c_str());
+        });
+      },
+      120s);
+  ASSERT_FALSE(result.timed_out) << result.out << result.err;
+  EXPECT_EQ(lines(result.out), (std::vector<std::string>{"error \"Not allowed to open url https://example.com/\"",
+                                                         "error \"Not allowed to open url http://example.com/\"",
+                                                         "error \"Not allowed to open url mailto:a@example.com\"",
+                                                         "error \"Not allowed to open url tel:+331\"",
+                                                         "error \"Not allowed to open path /etc/hostname\""}))
+      << result.err;
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(stubs.opened(0, 0ms).empty());
+}
+
 }  // namespace
 }  // namespace veloro::test

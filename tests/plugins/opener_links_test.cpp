@@ -7,6 +7,7 @@
 #include <set>
 
 #include "opener_app_fixture.hpp"
+#include "plugins/opener/opener_permissions.hpp"
 #include "orbilo_context/context.hpp"
 
 namespace veloro::test {
@@ -95,14 +96,16 @@ std::string click(const Page& page, size_t index) {
   return decision ? nlohmann::json::parse(*decision).get<std::string>() : "no answer";
 }
 
-// With open_url granted (no scope of its own, so the default URL scope
-// applies), the links the interceptor takes are opened by the desktop and
-// the others are not.
+// With open_url granted with the default permission set's URL scope, the
+// links the interceptor takes are opened by the desktop and the others are
+// not.
 TEST(OpenerLinks, TakenLinksAreOpenedByTheDesktopWhenGranted) {
   StubPrograms stubs;
   stubs.add("xdg-open");
   AclData acl;
-  grant_locally(acl, "plugin:opener|open_url");
+  grant_locally(acl, "plugin:opener|open_url", 1);
+  const auto& defaults = plugins::opener::default_permission_scope();
+  acl.command_scopes[1] = {.allow = defaults.allow, .deny = defaults.deny};
   auto result = run_scenario(
       [&] {
         run_opener_app({acl, stubs.bin(), kPage}, [](const AppHandle&, Page& page) {

@@ -25,8 +25,9 @@ Scope scope_of(std::vector<json> allow, std::vector<json> deny = {}) {
   return scope.value_or(Scope{});
 }
 
+// The scope of a grant of the default permission set (allow-default-urls carries the URL list).
 Scope default_scope() {
-  auto scope = build_scope({}, {});
+  auto scope = build_scope(default_permission_scope(), {});
   EXPECT_TRUE(scope.has_value());
   return scope.value_or(Scope{});
 }
@@ -91,7 +92,25 @@ TEST(OpenerUrlScope, InAppBrowserCountsAsNoProgram) {
   EXPECT_EQ(outcome(check_url(default_scope(), "https://example.com", effective_program("inAppBrowser"))), "allowed");
 }
 
-TEST(OpenerScope, DefaultPermissionSetWhenNoGrantCarriesAScope) {
+TEST(OpenerScope, ABareGrantOpensNothing) {
+  // No grant carries a scope: nothing falls back to the default URL list.
+  auto bare = build_scope({}, {});
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_TRUE(bare->allowed.empty());
+  EXPECT_TRUE(bare->denied.empty());
+  for (const char* url : {"https://example.com", "http://example.com", "mailto:a@example.com", "tel:+331"}) {
+    EXPECT_EQ(outcome(check_url(*bare, url, nullopt)), std::string("Not allowed to open url ") + url);
+  }
+  EXPECT_EQ(outcome(check_url(*bare, "https://example.com", "firefox")),
+            "Not allowed to open url https://example.com with firefox");
+  // A scope that only denies allows nothing either.
+  auto deny_only = build_scope({.allow = {}, .deny = {{{"url", "https://evil.example/*"}}}}, {});
+  ASSERT_TRUE(deny_only.has_value());
+  EXPECT_EQ(outcome(check_url(*deny_only, "https://good.example/", nullopt)),
+            "Not allowed to open url https://good.example/");
+}
+
+TEST(OpenerScope, DefaultPermissionSetBringsTheDefaultUrls) {
   EXPECT_EQ(default_permission_set(), (std::vector<std::string>{"allow-open-url", "allow-reveal-item-in-dir",
                                                                 "allow-default-urls"}));
   EXPECT_EQ(default_permission_scope().allow,
