@@ -75,22 +75,28 @@ TEST(LoopLifecycle, AWindowManagerCloseThatAListenerPreventsIsOfferedAgain) {
 }
 
 TEST(LoopLifecycle, PreventingTheLastWindowExitKeepsTheLoopUntilAnExitRequest) {
+  std::atomic<bool> exit_prevented{false};
   auto out = run({.driver =
-                      [](RuntimeHandle& handle) {
+                      [&](RuntimeHandle& handle) {
                         auto window = handle.window(*handle.create_window(PendingWindow{"main", {.title = "main"}, {}}));
                         settle(window);
                         (void)window.close();
                         wait_until([&] { return !window.title().has_value(); });
-                        std::this_thread::sleep_for(200ms);
+                        // The query is queued behind the prevented exit request: a
+                        // loop that ended anyway could not answer it.
+                        wait_until([&] { return exit_prevented.load(); });
                         auto alive = handle.query<bool>([](ReplySender<bool> reply) { reply.send(true); });
                         say("loop alive with no window: %s", alive.value_or(false) ? "yes" : "no");
                         (void)handle.request_exit(0);
                       },
                   .on_event =
-                      [](RuntimeHandle& handle, const RunEvent& event) {
+                      [&](RuntimeHandle& handle, const RunEvent& event) {
                         print_sequence_events(handle, event);
                         auto* exit = std::get_if<run_event::ExitRequested>(&event);
-                        if (exit && !exit->code) exit->signal.prevent();  // only the last-window case
+                        if (exit && !exit->code) {
+                          exit->signal.prevent();  // only the last-window case
+                          exit_prevented = true;
+                        }
                       }});
   EXPECT_EQ(out, (std::vector<std::string>{"main CloseRequested", "main Destroyed", "ExitRequested none",
                                            "loop alive with no window: yes", "ExitRequested 0", "Exit",

@@ -38,22 +38,25 @@ WebviewAttributes site() {
 }
 
 TEST(WebviewHooks, PageLoadsAndTitles) {
+  std::atomic<bool> next_finished{false};
   auto out = run({.on_ready =
-                      [](RuntimeHandle& handle) {
+                      [&](RuntimeHandle& handle) {
                         auto attributes = site();
-                        attributes.page_load = [](PageLoadEvent event, const std::string& url) {
+                        attributes.page_load = [&](PageLoadEvent event, const std::string& url) {
                           say("%s %s", event == PageLoadEvent::Started ? "started" : "finished", url.c_str());
+                          if (event == PageLoadEvent::Finished && url.ends_with("/next")) next_finished = true;
                         };
                         attributes.title_changed = [](const std::string& title) { say("title [%s]", title.c_str()); };
                         create_webview_window(handle, "main", std::move(attributes));
                       },
-                  .driver = [](RuntimeHandle& handle) {
+                  .driver = [&](RuntimeHandle& handle) {
                     auto webview = handle.webview(0, 0);
                     eval_until(webview, "document.title", "\"first\"");
                     eval(webview, "document.title = 'changed'");
                     (void)webview.navigate("vtest://localhost/next");
                     eval_until(webview, "document.title", "\"next\"");
-                    std::this_thread::sleep_for(300ms);
+                    // The last report of all: the others came before it.
+                    wait_until([&] { return next_finished.load(); });
                     (void)handle.request_exit(0);
                   }});
   EXPECT_TRUE(contains(out, "started vtest://localhost/")) << testing::PrintToString(out);
@@ -69,20 +72,29 @@ TEST(WebviewHooks, PageLoadsAndTitles) {
 }
 
 TEST(WebviewHooks, NavigationHookDecides) {
+  std::atomic<bool> denied_asked{false};
   auto out = run({.on_ready =
-                      [](RuntimeHandle& handle) {
+                      [&](RuntimeHandle& handle) {
                         auto attributes = site();
-                        attributes.navigation = [](const std::string& url) {
+                        attributes.navigation = [&](const std::string& url) {
                           say("navigation %s", url.c_str());
-                          return !url.ends_with("/denied");
+                          bool denied = url.ends_with("/denied");
+                          denied_asked = denied_asked || denied;
+                          return !denied;
+                        };
+                        attributes.page_load = [](PageLoadEvent event, const std::string& url) {
+                          if (event == PageLoadEvent::Started) say("started %s", url.c_str());
                         };
                         create_webview_window(handle, "main", std::move(attributes));
                       },
-                  .driver = [](RuntimeHandle& handle) {
+                  .driver = [&](RuntimeHandle& handle) {
                     auto webview = handle.webview(0, 0);
                     eval_until(webview, "document.title", "\"first\"");
                     eval(webview, "location.href = 'vtest://localhost/denied'; 0");
-                    std::this_thread::sleep_for(800ms);
+                    // The hook has decided; the page then answers a script sent after
+                    // the decision, and a load the decision let through would have
+                    // reported its start before that answer.
+                    wait_until([&] { return denied_asked.load(); });
                     say("after denied %s", eval(webview, "document.title").value_or("?").c_str());
                     eval(webview, "location.href = 'vtest://localhost/next'; 0");
                     if (eval_until(webview, "document.title", "\"next\"")) say("allowed page shown");
@@ -92,6 +104,7 @@ TEST(WebviewHooks, NavigationHookDecides) {
   EXPECT_TRUE(contains(out, "navigation vtest://localhost/denied"));
   EXPECT_TRUE(contains(out, "after denied \"first\""));
   EXPECT_TRUE(contains(out, "allowed page shown"));
+  EXPECT_FALSE(contains(out, "started vtest://localhost/denied"));
 }
 
 std::vector<std::string> open_popup(NewWindowResponse answer) {
@@ -130,9 +143,14 @@ TEST(WebviewHooks, NewWindowDeniedOpensNothing) {
   EXPECT_TRUE(contains(out, "no popup window"));
 }
 
+// Downloads report.txt, then fence.txt: the second download's messages come
+// from the same network process, after all of the first's, so once its end is
+// reported a second, wrong report of the first would have shown. The fence's
+// own reports are left out of the output.
 std::vector<std::string> download(const std::string& directory, bool accept) {
   std::unique_ptr<LoopbackServer> server;
   std::atomic<bool> finished{false};
+  std::atomic<bool> fence_finished{false};
   return run({.on_ready =
                   [&](RuntimeHandle& handle) {
                     server = std::make_unique<LoopbackServer>(std::map<std::string, Page>{
@@ -140,10 +158,18 @@ std::vector<std::string> download(const std::string& directory, bool accept) {
                         {"/files/report.txt",
                          {.content_type = "application/octet-stream",
                           .body = "downloaded content",
-                          .headers = {{"Content-Disposition", "attachment; filename=report.txt"}}}}});
+                          .headers = {{"Content-Disposition", "attachment; filename=report.txt"}}}},
+                        {"/files/fence.txt",
+                         {.content_type = "application/octet-stream",
+                          .body = "fence",
+                          .headers = {{"Content-Disposition", "attachment; filename=fence.txt"}}}}});
                     WebviewAttributes attributes;
                     attributes.url = server->url("/");
                     attributes.download_started = [&, accept](const std::string& url, std::string& destination) {
+                      if (url.ends_with("/fence.txt")) {
+                        destination = directory + "/fence.txt";
+                        return accept;
+                      }
                       say("download started %s suggested %s", url.c_str(),
                           destination.ends_with("/report.txt") ? "…/report.txt" : destination.c_str());
                       destination = directory + "/saved.txt";
@@ -151,6 +177,10 @@ std::vector<std::string> download(const std::string& directory, bool accept) {
                     };
                     attributes.download_finished = [&](const std::string& url, std::optional<std::string> destination,
                                                        bool success) {
+                      if (url.ends_with("/fence.txt")) {
+                        fence_finished = true;
+                        return;
+                      }
                       say("download finished %s %s %s", url.c_str(), destination ? destination->c_str() : "(none)",
                           success ? "success" : "failure");
                       finished = true;
@@ -162,7 +192,8 @@ std::vector<std::string> download(const std::string& directory, bool accept) {
                 eval_until(webview, "document.title", "\"start\"");
                 (void)webview.navigate(server->url("/files/report.txt"));
                 wait_until([&] { return finished.load(); }, 20s);
-                std::this_thread::sleep_for(300ms);  // time for a second, wrong report to show
+                (void)webview.navigate(server->url("/files/fence.txt"));
+                wait_until([&] { return fence_finished.load(); }, 20s);
                 (void)handle.request_exit(0);
               }});
 }

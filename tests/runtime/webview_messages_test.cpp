@@ -152,6 +152,7 @@ TEST(WebviewMessages, ContentWebviewFillsItsWindowAndCannotBeMoved) {
 }
 
 TEST(WebviewMessages, ChildWebviewAtBoundsMovesResizesAndFollowsItsWindow) {
+  std::atomic<unsigned> resized_width{0};
   auto out = run({.on_ready =
                       [](RuntimeHandle& handle) {
                         // A window without webview, then a child webview placed in it.
@@ -161,7 +162,7 @@ TEST(WebviewMessages, ChildWebviewAtBoundsMovesResizesAndFollowsItsWindow) {
                         attributes.label = "child";
                         (void)handle.create_webview(window, PendingWebview{id, webview_build(id, std::move(attributes))});
                       },
-                  .driver = [](RuntimeHandle& handle) {
+                  .driver = [&](RuntimeHandle& handle) {
                     auto webview = handle.webview(0, 0);
                     eval_until(webview, "document.title", "\"first\"");
                     say("initial %s", describe(webview.bounds()).c_str());
@@ -183,12 +184,19 @@ TEST(WebviewMessages, ChildWebviewAtBoundsMovesResizesAndFollowsItsWindow) {
                     bool followed = wait_until([&] { return describe(webview.bounds()) == "200,150 400x300"; });
                     say("after window resize %s", describe(webview.bounds()).c_str());
                     (void)webview.set_auto_resize(false);
+                    resized_width = 0;
                     (void)window.set_size(LogicalSize{400, 300});
                     wait_until([&] { return window.inner_size().value_or(PhysicalSize{}).width == 400; });
-                    std::this_thread::sleep_for(300ms);
+                    // Auto-resize follows the Resized event, in the same turn of the loop.
+                    wait_until([&] { return resized_width.load() == 400; });
                     say("without auto-resize %s", describe(webview.bounds()).c_str());
                     (void)followed;
                     (void)handle.request_exit(0);
+                  },
+                  .on_event = [&](RuntimeHandle&, const RunEvent& event) {
+                    auto* window = std::get_if<run_event::Window>(&event);
+                    auto* resized = window ? std::get_if<window_event::Resized>(&window->event) : nullptr;
+                    if (resized) resized_width = resized->size.width;
                   }});
   EXPECT_TRUE(contains(out, "initial 20,30 200x100")) << testing::PrintToString(out);
   EXPECT_TRUE(contains(out, "moved 40,50 200x100"));
@@ -279,14 +287,16 @@ TEST(WebviewMessages, ListenersReceiveTheWebviewsEvents) {
                       },
                   .driver = [](RuntimeHandle& handle) {
                     auto webview = handle.webview(0, 0);
+                    static std::atomic<bool> called{false};
                     auto id = webview.add_event_listener([](const WebviewEvent& event) {
                       say("listener got event %zu", event.index());
+                      called = true;
                     });
                     say("listener id %u", id.value_or(99));
                     // What the drop handler queues for a child webview.
                     (void)handle.context().queue.push(
                         Message(message::WebviewEvent{0, 0, window_event::DragOver{PhysicalPosition{3, 4}}}));
-                    std::this_thread::sleep_for(500ms);
+                    wait_until([] { return called.load(); });
                     (void)handle.request_exit(0);
                   }});
   EXPECT_TRUE(contains(out, "listener id 0")) << testing::PrintToString(out);

@@ -55,15 +55,25 @@ TEST(WebviewOffline, RefusedLoopbackPortShowsTheAlternatePage) {
 
 TEST(WebviewOffline, WithoutHtmlWebKitKeepsItsOwnHandling) {
   std::string url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/";
+  std::atomic<bool> failed{false};
+  std::atomic<bool> finished_after_failure{false};
   auto out = run({.on_ready =
                       [&](RuntimeHandle& handle) {
                         WebviewAttributes attributes;
                         attributes.url = url;
-                        attributes.load_failed = report_failures(std::nullopt);
+                        attributes.load_failed = [&](const std::string& failed_url, unsigned domain, int code) {
+                          auto answer = report_failures(std::nullopt)(failed_url, domain, code);
+                          failed = true;
+                          return answer;
+                        };
+                        attributes.page_load = [&](PageLoadEvent event, const std::string&) {
+                          if (event == PageLoadEvent::Finished && failed) finished_after_failure = true;
+                        };
                         create_webview_window(handle, "main", std::move(attributes));
                       },
                   .driver = [&](RuntimeHandle& handle) {
-                    wait_until([] { return false; }, 2s);
+                    // WebKit ends the failed load after reporting it: whatever it shows instead is in place.
+                    wait_until([&] { return finished_after_failure.load(); }, 10s);
                     say("title %s", eval(handle.webview(0, 0), "document.title").value_or("?").c_str());
                     (void)handle.request_exit(0);
                   }});
@@ -72,14 +82,19 @@ TEST(WebviewOffline, WithoutHtmlWebKitKeepsItsOwnHandling) {
 }
 
 TEST(WebviewOffline, CancelledAndRefusedLoadsAreNotOffline) {
+  std::atomic<bool> slow_requested{false};
+  std::atomic<bool> refused_asked{false};
   auto out = run({.on_ready =
                       [&](RuntimeHandle& handle) {
                         WebviewAttributes attributes;
                         attributes.url = "vtest://localhost/slow";
-                        attributes.schemes["vtest"] = [](const std::string&, SchemeRequest request,
-                                                         SchemeResponder responder) {
+                        attributes.schemes["vtest"] = [&](const std::string&, SchemeRequest request,
+                                                          SchemeResponder responder) {
                           bool slow = request.uri.ends_with("/slow");
+                          if (slow) slow_requested = true;
                           std::thread([slow, uri = request.uri, responder = std::move(responder)]() mutable {
+                            // The scenario itself: a server that answers late, so the
+                            // load is still running when the next navigation cancels it.
                             if (slow) std::this_thread::sleep_for(3s);
                             SchemeResponse response;
                             std::string body = "<title>" + uri + "</title>";
@@ -88,18 +103,24 @@ TEST(WebviewOffline, CancelledAndRefusedLoadsAreNotOffline) {
                             responder.respond(std::move(response));
                           }).detach();
                         };
-                        attributes.navigation = [](const std::string& url) { return !url.ends_with("/refused"); };
+                        attributes.navigation = [&](const std::string& url) {
+                          bool refused = url.ends_with("/refused");
+                          refused_asked = refused_asked || refused;
+                          return !refused;
+                        };
                         attributes.load_failed = report_failures("<title>hors ligne</title>");
                         attributes.page_load = [](PageLoadEvent, const std::string&) {};
                         create_webview_window(handle, "main", std::move(attributes));
                       },
                   .driver = [&](RuntimeHandle& handle) {
                     auto webview = handle.webview(0, 0);
-                    std::this_thread::sleep_for(300ms);
+                    wait_until([&] { return slow_requested.load(); });
                     (void)webview.navigate("vtest://localhost/fast");  // cancels the slow load
                     if (eval_until(webview, "document.title", "\"vtest://localhost/fast\"")) say("fast page shown");
                     (void)webview.navigate("vtest://localhost/refused");
-                    std::this_thread::sleep_for(1s);
+                    // Once the hook has refused, the page answers a script sent after the
+                    // decision; a failure report for the refused load would come before it.
+                    wait_until([&] { return refused_asked.load(); });
                     say("title %s", eval(webview, "document.title").value_or("?").c_str());
                     (void)handle.request_exit(0);
                   }});

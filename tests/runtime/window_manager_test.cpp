@@ -7,6 +7,8 @@
 
 #include "loop_driver.hpp"
 #include "support/scenario.hpp"
+#include "support/x11_client.hpp"
+// Last: the X11 headers define short macro names.
 #include "private_display.hpp"
 
 namespace veloro::test {
@@ -42,20 +44,50 @@ class WindowManagerTest : public ::testing::Test {
 
 const char* yes(bool value) { return value ? "yes" : "no"; }
 
+bool has(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+unsigned long xid_of(const WindowDispatcher& window) { return window.raw_window_handle().value_or(RawWindowHandle{}).xid; }
+
+// Waits until the window manager has dealt with all the window's requests so
+// far: a title queued behind them reaches the X server, then the window
+// manager answers a request of the test's own sent after that. Whatever it
+// decides about the window (unmaximize it, bring it back, focus it) is then
+// in its _NET_WM_STATE and _NET_ACTIVE_WINDOW.
+bool window_manager_caught_up(const WindowDispatcher& window, X11Client& x11) {
+  static int counter = 0;
+  std::string marker = "caught-up-" + std::to_string(counter++);
+  unsigned long xid = xid_of(window);
+  auto previous = window.title();
+  if (!xid || !previous || !window.set_title(marker)) return false;
+  bool fenced = x11.wait_for_title(xid, marker, 5s) && x11.window_manager_fence(xid, 5s);
+  (void)window.set_title(*previous);
+  return x11.wait_for_title(xid, *previous, 5s) && fenced;
+}
+
+bool maximized_for_the_window_manager(X11Client& x11, unsigned long xid) {
+  auto state = x11.wm_state(xid);
+  return has(state, "_NET_WM_STATE_MAXIMIZED_VERT") && has(state, "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
 TEST_F(WindowManagerTest, CreatedMaximizedAndNotResizableEndsMaximizedAndNotResizable) {
   auto out = run({.driver = [](RuntimeHandle& handle) {
     auto window = handle.window(*handle.create_window(
         PendingWindow{"fixed", {.title = "fixed", .resizable = false, .maximized = true}, {}}));
     say("maximized: %s", yes(wait_until([&] { return window.is_maximized().value_or(false); })));
     say("resizable: %s", yes(!wait_until([&] { return !window.is_resizable().value_or(true); })));
-    // Give the window manager time to change its mind about a window that became fixed-size.
-    std::this_thread::sleep_for(500ms);
+    // The window manager has seen the window become fixed-size, and kept it maximized (or not).
+    X11Client x11;
+    say("window manager caught up: %s", yes(window_manager_caught_up(window, x11)));
+    say("window manager keeps it maximized: %s", yes(maximized_for_the_window_manager(x11, xid_of(window))));
     auto size = window.inner_size().value_or(PhysicalSize{});
     say("still maximized: %s, larger than the default: %s", yes(window.is_maximized().value_or(false)),
         yes(size.width > 800 && size.height > 600));
     (void)handle.request_exit(0);
   }});
-  EXPECT_EQ(out, (std::vector<std::string>{"maximized: yes", "resizable: no",
+  EXPECT_EQ(out, (std::vector<std::string>{"maximized: yes", "resizable: no", "window manager caught up: yes",
+                                           "window manager keeps it maximized: yes",
                                            "still maximized: yes, larger than the default: yes"}));
 }
 
@@ -66,13 +98,17 @@ TEST_F(WindowManagerTest, MaximizeRequestOnAFixedSizeWindowKeepsItFixed) {
     (void)window.maximize();
     say("maximized: %s", yes(wait_until([&] { return window.is_maximized().value_or(false); }, 10s)));
     say("resizable: %s", yes(!wait_until([&] { return !window.is_resizable().value_or(true); })));
-    std::this_thread::sleep_for(500ms);
+    X11Client x11;
+    say("window manager caught up: %s", yes(window_manager_caught_up(window, x11)));
+    say("window manager keeps it maximized: %s", yes(maximized_for_the_window_manager(x11, xid_of(window))));
     say("still maximized: %s", yes(window.is_maximized().value_or(false)));
     (void)window.unmaximize();
     say("unmaximized: %s", yes(wait_until([&] { return !window.is_maximized().value_or(true); })));
     (void)handle.request_exit(0);
   }});
-  EXPECT_EQ(out, (std::vector<std::string>{"maximized: yes", "resizable: no", "still maximized: yes", "unmaximized: yes"}));
+  EXPECT_EQ(out, (std::vector<std::string>{"maximized: yes", "resizable: no", "window manager caught up: yes",
+                                           "window manager keeps it maximized: yes", "still maximized: yes",
+                                           "unmaximized: yes"}));
 }
 
 TEST_F(WindowManagerTest, SetFocusOnAMinimizedWindowDoesNothing) {
@@ -82,8 +118,11 @@ TEST_F(WindowManagerTest, SetFocusOnAMinimizedWindowDoesNothing) {
     (void)window.minimize();
     say("minimized: %s", yes(wait_until([&] { return window.is_minimized().value_or(false); })));
     (void)window.set_focus();
-    settle(window);
-    std::this_thread::sleep_for(500ms);
+    // A present that got through would have reached the window manager before its answer.
+    X11Client x11;
+    say("window manager caught up: %s", yes(window_manager_caught_up(window, x11)));
+    say("window manager keeps it hidden: %s, and not active: %s",
+        yes(has(x11.wm_state(xid_of(window)), "_NET_WM_STATE_HIDDEN")), yes(x11.active_window() != xid_of(window)));
     say("after set_focus minimized: %s focused: %s", yes(window.is_minimized().value_or(false)),
         yes(window.is_focused().value_or(true)));
     // The control: presenting the window directly, as set_focus would without
@@ -93,7 +132,9 @@ TEST_F(WindowManagerTest, SetFocusOnAMinimizedWindowDoesNothing) {
         yes(wait_until([&] { return !window.is_minimized().value_or(true); })));
     (void)handle.request_exit(0);
   }});
-  EXPECT_EQ(out, (std::vector<std::string>{"minimized: yes", "after set_focus minimized: yes focused: no",
+  EXPECT_EQ(out, (std::vector<std::string>{"minimized: yes", "window manager caught up: yes",
+                                           "window manager keeps it hidden: yes, and not active: yes",
+                                           "after set_focus minimized: yes focused: no",
                                            "presented directly restores it: yes"}));
 }
 
@@ -147,7 +188,12 @@ TEST_F(WindowManagerTest, FocusFollowsTheWindowManagerAndIsReported) {
                     auto second = handle.window(*handle.create_window(
                         PendingWindow{"second", {.title = "second", .focused = false}, {}}));
                     settle(second);
-                    std::this_thread::sleep_for(300ms);
+                    // Mapped, and the window manager has made up its mind about the focus.
+                    X11Client x11;
+                    bool shown = x11.wait_until_shown(xid_of(second), 5s);
+                    say("second shown: %s, window manager caught up: %s", yes(shown),
+                        yes(window_manager_caught_up(second, x11)));
+                    say("window manager keeps the first active: %s", yes(x11.active_window() == xid_of(first)));
                     say("second not focused at first: %s, first kept it: %s", yes(!second.is_focused().value_or(true)),
                         yes(first.is_focused().value_or(false)));
                     // ... but it can be focused afterwards.
@@ -161,7 +207,9 @@ TEST_F(WindowManagerTest, FocusFollowsTheWindowManagerAndIsReported) {
                     auto* window = std::get_if<run_event::Window>(&event);
                     if (window && std::holds_alternative<window_event::Focused>(window->event)) ++focus_events;
                   }});
-  EXPECT_EQ(out, (std::vector<std::string>{"first focused: yes", "second not focused at first: yes, first kept it: yes",
+  EXPECT_EQ(out, (std::vector<std::string>{"first focused: yes", "second shown: yes, window manager caught up: yes",
+                                           "window manager keeps the first active: yes",
+                                           "second not focused at first: yes, first kept it: yes",
                                            "second focused on request: yes", "focus events seen: yes"}));
 }
 

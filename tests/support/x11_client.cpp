@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -162,6 +164,131 @@ void X11Client::request_close(unsigned long window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
+}
+
+std::string X11Client::title(unsigned long window) {
+  if (!display_) return "";
+  IgnoredErrors ignored(dpy(display_));
+  return window_title(dpy(display_), window);
+}
+
+template <class Condition>
+bool X11Client::wait_for_property(unsigned long window, Condition holds, std::chrono::milliseconds timeout) {
+  if (!display_) return false;
+  Display* display = dpy(display_);
+  {
+    IgnoredErrors ignored(display);
+    // Selected before the first look, so that no change after it is missed.
+    XSelectInput(display, window, PropertyChangeMask);
+  }
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!holds()) {
+    while (!XPending(display)) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return holds();
+      pollfd fd{ConnectionNumber(display), POLLIN, 0};
+      ::poll(&fd, 1, static_cast<int>(left.count()));
+    }
+    XEvent event;
+    while (XPending(display)) XNextEvent(display, &event);
+  }
+  return true;
+}
+
+bool X11Client::wait_for_title(unsigned long window, const std::string& wanted, std::chrono::milliseconds timeout) {
+  return wait_for_property(window, [&] { return title(window) == wanted; }, timeout);
+}
+
+bool X11Client::wait_until_shown(unsigned long window, std::chrono::milliseconds timeout) {
+  if (!display_) return false;
+  Display* display = dpy(display_);
+  Atom wm_state = XInternAtom(display, "WM_STATE", False);
+  auto shown = [&] {
+    IgnoredErrors ignored(display);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool normal = false;
+    if (XGetWindowProperty(display, window, wm_state, 0, 2, False, wm_state, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+      normal = count >= 1 && format == 32 && *reinterpret_cast<long*>(data) == NormalState;
+      XFree(data);
+    }
+    return normal;
+  };
+  return wait_for_property(window, shown, timeout);
+}
+
+std::vector<std::string> X11Client::wm_state(unsigned long window) {
+  std::vector<std::string> names;
+  if (!display_) return names;
+  Display* display = dpy(display_);
+  IgnoredErrors ignored(display);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
+                         &format, &count, &after, &data) == Success &&
+      data) {
+    auto* atoms = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(display, atoms[i]);
+      if (name) {
+        names.emplace_back(name);
+        XFree(name);
+      }
+    }
+    XFree(data);
+  }
+  return names;
+}
+
+unsigned long X11Client::active_window() {
+  if (!display_) return 0;
+  Display* display = dpy(display_);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  unsigned long active = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                         False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data) {
+    if (count == 1 && format == 32) active = *reinterpret_cast<unsigned long*>(data);
+    XFree(data);
+  }
+  return active;
+}
+
+bool X11Client::window_manager_fence(unsigned long window, std::chrono::milliseconds timeout) {
+  if (!display_) return false;
+  Display* display = dpy(display_);
+  const std::string skip_pager = "_NET_WM_STATE_SKIP_PAGER";
+  auto has_skip_pager = [&] {
+    auto names = wm_state(window);
+    return std::find(names.begin(), names.end(), skip_pager) != names.end();
+  };
+  auto ask = [&](bool add) {
+    IgnoredErrors ignored(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = add ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, skip_pager.c_str(), False));
+    event.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+  };
+  bool had = has_skip_pager();
+  ask(!had);
+  if (!wait_for_property(window, [&] { return has_skip_pager() != had; }, timeout)) return false;
+  ask(had);
+  return wait_for_property(window, [&] { return has_skip_pager() == had; }, timeout);
 }
 
 int X11Client::screen_width() const { return display_ ? DisplayWidth(dpy(display_), DefaultScreen(dpy(display_))) : 0; }
