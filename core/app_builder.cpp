@@ -194,14 +194,33 @@ struct ContextJob {
   std::optional<Context> result;
 };
 
+constexpr const char* kContextPanicked = "the generated Veloro `Context` panicked during creation";
+
+// Every abnormal end of the context thread goes through here: the line, then 101.
+[[noreturn]] void context_panicked() { fatal_exit(kContextPanicked, 101); }
+
+thread_local bool on_context_thread = false;
+std::terminate_handler previous_terminate = nullptr;
+
+// Installed while the context is built: a terminate on the context thread (an
+// exception leaving a noexcept function, one thrown during unwinding) is a
+// failure of that thread, not an abort.
+void terminate_on_context_thread() {
+  if (on_context_thread) context_panicked();
+  if (previous_terminate) previous_terminate();
+  std::abort();
+}
+
 void* build_context(void* data) {
   auto* job = static_cast<ContextJob*>(data);
+  on_context_thread = true;
+  // A fatal error raised while building prints its own message first.
+  ScopedFatalExit fatal_scope(kContextPanicked, 101);
   try {
     job->result = (*job->make)();
   } catch (...) {
-    std::fputs("the generated Veloro `Context` panicked during creation\n", stderr);
-    std::fflush(stderr);
-    std::_Exit(101);
+    // Also catches the forced unwinding of pthread_exit: the process ends here.
+    context_panicked();
   }
   return nullptr;
 }
@@ -214,13 +233,15 @@ Context build_context_on_thread(const std::function<Context()>& make_context) {
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
   pthread_t thread;
+  previous_terminate = std::set_terminate(terminate_on_context_thread);
   int created = pthread_create(&thread, &attributes, build_context, &job);
   pthread_attr_destroy(&attributes);
   if (created != 0) fatal("unable to create thread with 8MiB stack");
   // Thread names are limited to 15 bytes; the full name is kept for readers.
   pthread_setname_np(thread, std::string("generated veloro context creation").substr(0, 15).c_str());
   pthread_join(thread, nullptr);
-  if (!job.result) fatal_exit("the generated Veloro `Context` panicked during creation", 101);
+  std::set_terminate(previous_terminate);
+  if (!job.result) context_panicked();
   return std::move(*job.result);
 }
 

@@ -106,7 +106,10 @@ class App {
 
 // Builds the generated context on a thread named "generated veloro context
 // creation" with an 8 MiB stack and waits for it. A failure to start the
-// thread is fatal; a failure inside it prints its message and exits with 101.
+// thread is fatal. Every abnormal end of the thread (an exception, a fatal
+// error, which prints its own message first, a terminate, a thread exit)
+// prints "the generated Veloro `Context` panicked during creation" and exits
+// with 101.
 Context build_context_on_thread(const std::function<Context()>& make_context);
 
 // Initialises one plugin: its configuration value (null when none), then its

@@ -17,10 +17,22 @@ void write_line(std::string_view message) {
   }
   (void)!::write(STDERR_FILENO, "\n", 1);
 }
+thread_local const ScopedFatalExit* current_exit = nullptr;
 }  // namespace
+
+ScopedFatalExit::ScopedFatalExit(std::string_view then, int status)
+    : outer_(current_exit), then_(then), status_(status) {
+  current_exit = this;
+}
+
+ScopedFatalExit::~ScopedFatalExit() { current_exit = outer_; }
 
 void fatal(std::string_view message) {
   write_line(message);
+  if (const ScopedFatalExit* scope = current_exit) {
+    write_line(scope->then_);
+    std::_Exit(scope->status_);
+  }
   std::abort();
 }
 

@@ -1,12 +1,15 @@
 // Start-up: the build sequence, its failures and their messages on standard error.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <thread>
 
 #include "app/orbilo.hpp"
 #include "core/env.hpp"
 #include "core/lifecycle.hpp"
 #include "core/plugin_builder.hpp"
+#include "runtime/fatal.hpp"
 #include "plugins/builtins.hpp"
 #include "plugins/opener/opener_plugin.hpp"
 #include "support/scenario.hpp"
@@ -110,6 +113,43 @@ TEST(Startup, FailuresEndWithTheirMessages) {
     }
     EXPECT_EQ(result.err.substr(0, c.message_start.size()), c.message_start) << c.name << ": " << result.err;
   }
+}
+
+// Every way the context thread can end abnormally prints the line and exits
+// with 101, in a child process of its own.
+TEST(Startup, EveryFailureOfTheContextThreadPrintsThePanicLineAndExits101) {
+  const std::string line = "the generated Veloro `Context` panicked during creation\n";
+  struct Case {
+    const char* name;
+    std::function<Context()> make;
+    std::string err;  // the whole of standard error
+  };
+  const Case cases[] = {
+      {"std exception", []() -> Context { throw std::runtime_error("broken"); }, line},
+      {"anything thrown", []() -> Context { throw 42; }, line},
+      {"fatal error", []() -> Context { fatal("poisoned lock"); }, "poisoned lock\n" + line},
+      {"exception through noexcept", []() -> Context {
+         static void (*volatile thrower)() = [] { throw std::logic_error("through noexcept"); };
+         []() noexcept { thrower(); }();
+         return test::make_context();
+       }, line},
+      {"thread exit", []() -> Context { pthread_exit(nullptr); }, line},
+  };
+  for (const auto& c : cases) {
+    auto result = test::run_scenario([&] { orbilo::run_with(c.make); }, std::chrono::seconds(30));
+    ASSERT_FALSE(result.timed_out) << c.name;
+    EXPECT_TRUE(result.exited) << c.name << ": signal " << result.signal << " " << result.err;
+    EXPECT_EQ(result.status, 101) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+  }
+  // Once the context is built, a fatal error aborts again, and the terminate
+  // handler is the one before.
+  auto after = test::run_scenario([] {
+    (void)build_context_on_thread([] { return test::make_context(); });
+    fatal("after the context");
+  });
+  EXPECT_EQ(after.signal, SIGABRT) << after.err;
+  EXPECT_EQ(after.err, "after the context\n");
 }
 
 TEST(Startup, OnlyWindowsMarkedCreateAreBuiltInListOrder) {
