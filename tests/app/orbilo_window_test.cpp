@@ -41,7 +41,8 @@ TEST(Orbilo, OpensOneCentredWindowAndEndsWithStatusZeroWhenClosed) {
   auto result = test::run_program(test::binary_dir() + "/app/orbilo", {}, sandbox.env(), 60s, [&](int pid) {
     seen = x11.wait_for("Orbilo", pid, 15s);
     if (!seen) return;
-    std::this_thread::sleep_for(300ms);
+    // A second window would outlive this one's close and keep the program
+    // running: the program's end within the timeout below shows there was none.
     for (const auto& window : x11.top_level_windows()) titled += window.viewable && window.title == "Orbilo" && window.pid == pid;
     x11.request_close(seen->id);
   });

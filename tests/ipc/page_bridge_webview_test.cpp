@@ -606,7 +606,7 @@ TEST(PageBridge, RepliesArrivingOutOfOrderSettleTheirOwnCalls) {
     std::thread([all = std::move(held)]() mutable {
       for (auto it = all.rbegin(); it != all.rend(); ++it) {
         it->second.respond(response("ok", "application/json", json(it->first).dump()));
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(50ms);  // the scenario: answers that come apart, not in one batch
       }
     }).detach();
   };
@@ -747,11 +747,13 @@ TEST(PageBridge, AFailingCallbackIsNotAFailureOfTheScheme) {
   setup.page = kWarningRecorder;
   setup.drive = [](Driver& d) {
     d.eval("(() => { const i = window.__VELORO_INTERNALS__;"
-           " const callback = i.transformCallback(() => { throw new Error('callback broke') }, true);"
+           " const callback = i.transformCallback(() => { window.callbackRan = true; throw new Error('callback broke') }, true);"
            " const error = i.transformCallback(() => {}, true);"
            " i.postMessage({ cmd: 'plugin:test|throws', callback, error, payload: {} }) })(); 0");
     d.wait_calls(1);
-    std::this_thread::sleep_for(300ms);
+    // Whatever the failure sets off starts with the callback: the next call
+    // goes after it, so its answer comes after any retry or fallback.
+    d.eval_until("window.callbackRan === true", "true");
     say("next %s", d.settle("window.__VELORO_INTERNALS__.invoke('plugin:test|next')").c_str());
     say("scheme-calls %zu", d.calls().size());
     say("messages %zu", d.messages().size());
@@ -775,14 +777,19 @@ TEST(PageBridge, CallsMadeBeforeTheDispatcherExistsWaitForItAndGoInOrder) {
   };
   setup.drive = [](Driver& d) {
     const std::string i = "window.__VELORO_INTERNALS__";
-    d.eval(i + ".invoke('plugin:test|q1', { n: 1 }); " + i + ".invoke('plugin:test|q2'); 0");
-    std::this_thread::sleep_for(300ms);
+    // Until the dispatcher comes, each look for it is counted.
+    d.eval("window.looks = 0; Object.defineProperty(" + i +
+           ", 'ipc', { configurable: true, get() { window.looks++; return undefined } }); 0");
+    d.eval(i + ".invoke('plugin:test|q1', { n: 1 }); " + i + ".invoke('plugin:test|q2'); window.looks = 0; 0");
+    // The calls have waited through three looks that found no dispatcher.
+    say("waited %s", d.eval_until("window.looks >= 3", "true") ? "yes" : "no");
     d.eval("window.sent = []; Object.defineProperty(" + i + ", 'ipc', { value: (m) => window.sent.push([m.cmd, m.payload]) }); 0");
     say("queued %s", d.eval_until("window.sent.length", "2", 2s) ? d.eval("window.sent").c_str() : "never sent");
     // Once the dispatcher is there a call goes straight to it.
     say("direct %s", d.eval(i + ".invoke('plugin:test|q3'); window.sent.length").c_str());
   };
   Report report = run(setup);
+  EXPECT_EQ(report["waited"], "yes");
   EXPECT_EQ(report["queued"], R"([["plugin:test|q1",{"n":1}],["plugin:test|q2",{}]])");
   EXPECT_EQ(report["direct"], "3");
 }
@@ -836,11 +843,11 @@ TEST(PageBridge, ZoomHotkeysStepByAFifthWithinTheirBoundsAndSendEachLevel) {
     size_t sent = 0;
     auto step = [&](guint keyval, GdkModifierType modifiers, bool expect_call) {
       press_key(d, keyval, modifiers);
-      if (expect_call) {
-        d.wait_calls(++sent);
-      } else {
-        std::this_thread::sleep_for(300ms);
-      }
+      // A key that must do nothing is followed by Control+0, which must send the
+      // level 1: its call comes after any call of the first key's, so the
+      // payloads show one that should not be there.
+      if (!expect_call) press_key(d, GDK_KEY_0, GDK_CONTROL_MASK);
+      d.wait_calls(++sent);
     };
     for (int i = 0; i < 6; ++i) step(GDK_KEY_minus, GDK_CONTROL_MASK, true);
     step(GDK_KEY_minus, GdkModifierType(0), false);  // without Control: nothing
@@ -855,7 +862,9 @@ TEST(PageBridge, ZoomHotkeysStepByAFifthWithinTheirBoundsAndSendEachLevel) {
     d.eval("window.dispatchEvent(new WheelEvent('mousewheel', { deltaY: 3, ctrlKey: true, cancelable: true })); 0");
     d.wait_calls(++sent);
     d.eval("window.dispatchEvent(new WheelEvent('mousewheel', { deltaY: 3, cancelable: true })); 0");
-    std::this_thread::sleep_for(300ms);
+    // Without Control nothing is sent: a wheel turn with Control after it is the fence.
+    d.eval("window.dispatchEvent(new WheelEvent('mousewheel', { deltaY: -1, ctrlKey: true, cancelable: true })); 0");
+    d.wait_calls(++sent);
     say("payloads %s", json(zoom_payloads(d)).dump().c_str());
     say("wheel-default-prevented %s", d.eval("window.wheelDefaultPrevented").c_str());
   };
@@ -871,10 +880,13 @@ TEST(PageBridge, ZoomHotkeysStepByAFifthWithinTheirBoundsAndSendEachLevel) {
     expected.push_back(json{{"value", value}}.dump());
   };
   for (int i = 0; i < 6; ++i) add(level - 0.2);
+  add(1);  // the fence after Minus without Control
   add(1);
   add(level + 0.2);
+  add(1);  // the fence after Control+A
   add(level + 0.2);  // wheel towards the user
   add(level - 0.2);  // wheel away
+  add(level + 0.2);  // the fence after the wheel without Control
   EXPECT_EQ(report["payloads"], json(expected).dump());
   // Four steps down leave floating-point residue above the bound; the fifth hits it.
   ASSERT_GE(expected.size(), 5u);
@@ -883,7 +895,7 @@ TEST(PageBridge, ZoomHotkeysStepByAFifthWithinTheirBoundsAndSendEachLevel) {
   EXPECT_EQ(expected[4], R"({"value":0.2})");
   EXPECT_EQ(expected[6], R"({"value":1})");
   // With Control the default is prevented; without it the wheel is left alone.
-  EXPECT_EQ(report["wheel-default-prevented"], "[true,true,false]");
+  EXPECT_EQ(report["wheel-default-prevented"], "[true,true,false,true]");
 }
 
 // ---------------------------------------------------------------------------
@@ -967,8 +979,11 @@ TEST(PageBridge, DragRegionsDecideFromTheTargetOutwards) {
       if (c.command) {
         if (d.wait_calls(++expected_calls)) command = d.calls().back().command();
       } else {
-        std::this_thread::sleep_for(150ms);
-        if (d.calls().size() > expected_calls) command = "unexpected " + d.calls().back().command();
+        // A call of the page's own after the press: any call the press made comes before it.
+        d.settle("window.__VELORO_INTERNALS__.invoke('plugin:test|fence')");
+        auto calls = d.calls();
+        if (calls.size() > expected_calls + 1) command = "unexpected " + calls[expected_calls].command();
+        expected_calls = calls.size();
       }
       say("%s/%d/%d %s %s", c.id, c.button, c.detail, prevented.c_str(), command.c_str());
     }
@@ -1004,14 +1019,18 @@ TEST(PageBridge, RealClicksOnADragRegionStartADragAndADoubleClickToggles) {
       });
     };
     click("plain-button");
-    std::this_thread::sleep_for(600ms);  // beyond the double-click time
+    // A person's timing is the subject here: these pauses go beyond the
+    // double-click time, so that the next click is a single one.
+    std::this_thread::sleep_for(600ms);
     click("plain");
     d.wait_calls(1);
     std::this_thread::sleep_for(600ms);
     click("plain");
     click("plain");
     d.wait_calls(3);
-    std::this_thread::sleep_for(200ms);
+    // A last click that the page sees: a call made by the earlier clicks came before it.
+    click("unmarked");
+    d.eval_until("window.seenByPage.includes('unmarked')", "true");
     std::string commands;
     for (const auto& call : d.calls()) commands += call.command() + ";";
     say("commands %s", commands.c_str());
@@ -1019,7 +1038,7 @@ TEST(PageBridge, RealClicksOnADragRegionStartADragAndADoubleClickToggles) {
   };
   Report report = run(setup);
   EXPECT_EQ(report["commands"], "plugin:window|start_dragging;plugin:window|start_dragging;plugin:window|internal_toggle_maximize;");
-  EXPECT_EQ(report["seen-by-page"], R"(["plain-button"])");
+  EXPECT_EQ(report["seen-by-page"], R"(["plain-button","unmarked"])");
 }
 
 }  // namespace

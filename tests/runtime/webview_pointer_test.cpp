@@ -37,16 +37,23 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// The test's pointer, with the pauses a hand makes between its moves.
+// The page's mouse events seen so far (counted in the scenario's process).
+std::atomic<int> page_mousedowns{0};
+std::atomic<int> page_mouseups{0};
+
+// The test's pointer. The X server queues its input in order, and the
+// program handles it in that order, so no pause is needed between two
+// steps; the scenarios wait for the page's reports instead.
 class FakePointer {
  public:
-  void move(int x, int y) {
-    input_.move(x, y);
-    std::this_thread::sleep_for(100ms);
-  }
-  void button(unsigned button, bool press) {
-    input_.button(button, press);
-    std::this_thread::sleep_for(100ms);
+  void move(int x, int y) { input_.move(x, y); }
+  void button(unsigned button, bool press) { input_.button(button, press); }
+  // Presses and releases, and waits for the page to report both.
+  bool click_on_page(unsigned button) {
+    int downs = page_mousedowns, ups = page_mouseups;
+    input_.button(button, true);
+    input_.button(button, false);
+    return wait_until([&] { return page_mousedowns > downs && page_mouseups > ups; });
   }
 
  private:
@@ -54,6 +61,9 @@ class FakePointer {
 };
 
 // Logs the page's mouse events through window.ipc, which outlives the page.
+// A page that keeps its place (?keep) also reports any call of history.back
+// or history.forward: the side buttons' script calls them in the same task
+// as the mouseup it dispatches, unless that mouseup was cancelled.
 const char* kLogger =
     "<script>"
     "for (const type of ['mousedown', 'mouseup']) document.addEventListener(type, e => {"
@@ -61,6 +71,10 @@ const char* kLogger =
     "    ' at ' + e.clientX + ',' + e.clientY + ' pageX ' + e.pageX + ' on ' + e.target.id);"
     "  if (type === 'mouseup' && location.search === '?keep') e.preventDefault();"
     "});"
+    "if (location.search === '?keep') for (const name of ['back', 'forward']) {"
+    "  const original = history[name].bind(history);"
+    "  history[name] = () => { window.ipc.postMessage('history.' + name + ' called'); original(); };"
+    "}"
     "</script><body id=body style='margin:0;height:100vh'>";
 
 WebviewAttributes history_site() {
@@ -76,13 +90,17 @@ WebviewAttributes history_site() {
     responder.respond(std::move(response));
   };
   attributes.ipc_handler = [](SchemeRequest request) {
-    say("page: %s", std::string(request.body.begin(), request.body.end()).c_str());
+    std::string text(request.body.begin(), request.body.end());
+    say("page: %s", text.c_str());
+    if (text.starts_with("mousedown")) ++page_mousedowns;
+    if (text.starts_with("mouseup")) ++page_mouseups;
   };
   return attributes;
 }
 
-// Loads "/" then `second`, and clicks `button` over the page.
-std::vector<std::string> side_click(unsigned button, const std::string& second) {
+// Loads "/" then `second`, and clicks `button` over the page, which then
+// shows `shown` (the page the click leads to, or the one it stays on).
+std::vector<std::string> side_click(unsigned button, const std::string& second, const std::string& shown) {
   return run({.on_ready = [](RuntimeHandle& handle) { create_webview_window(handle, "history", history_site()); },
               .driver = [&](RuntimeHandle& handle) {
                 auto webview = handle.webview(0, 0);
@@ -97,16 +115,17 @@ std::vector<std::string> side_click(unsigned button, const std::string& second) 
                 if (!window) return (void)handle.request_exit(1);
                 FakePointer pointer;
                 pointer.move(window->x + 120, window->y + 80);
-                pointer.button(button, true);
-                pointer.button(button, false);
-                std::this_thread::sleep_for(800ms);
+                if (!pointer.click_on_page(button)) say("the page saw no click");
+                // A page that stays: the answer to a script sent after the mouseup
+                // comes after any report of a history call made with it.
+                eval_until(webview, "document.title", "\"" + shown + "\"");
                 say("title now %s", eval(webview, "document.title").value_or("?").c_str());
                 (void)handle.request_exit(0);
               }});
 }
 
 TEST(WebviewPointer, BackButtonDispatchesButtonThreeAndGoesBack) {
-  auto out = side_click(8, "/second");
+  auto out = side_click(8, "/second", "/");
   EXPECT_TRUE(contains(out, "page: mousedown button 3 buttons 8 detail 1 at 120,80 pageX 120 on body"))
       << testing::PrintToString(out);
   EXPECT_TRUE(contains(out, "page: mouseup button 3 buttons 0 detail 1 at 120,80 pageX 120 on body"));
@@ -114,17 +133,18 @@ TEST(WebviewPointer, BackButtonDispatchesButtonThreeAndGoesBack) {
 }
 
 TEST(WebviewPointer, ForwardButtonDispatchesButtonFourAndGoesForward) {
-  auto out = side_click(9, "/second");
+  auto out = side_click(9, "/second", "/second");
   EXPECT_TRUE(contains(out, "page: mousedown button 4 buttons 16 detail 1 at 120,80 pageX 120 on body"))
       << testing::PrintToString(out);
   EXPECT_TRUE(contains(out, "title now \"/second\""));
 }
 
 TEST(WebviewPointer, CancelledMouseUpStaysOnThePage) {
-  auto out = side_click(8, "/second?keep");
+  auto out = side_click(8, "/second?keep", "/second?keep");
   EXPECT_TRUE(contains(out, "page: mouseup button 3 buttons 0 detail 1 at 120,80 pageX 120 on body"))
       << testing::PrintToString(out);
   EXPECT_TRUE(contains(out, "title now \"/second?keep\""));
+  EXPECT_FALSE(contains(out, "page: history.back called"));
 }
 
 TEST(WebviewPointer, PrimaryPressAtTheEdgeOfAnUndecoratedWindowResizesIt) {
@@ -144,26 +164,32 @@ TEST(WebviewPointer, PrimaryPressAtTheEdgeOfAnUndecoratedWindowResizesIt) {
                     FakePointer pointer;
                     // Well inside: the page gets the press.
                     pointer.move(window->x + 200, window->y + 150);
-                    pointer.button(1, true);
-                    pointer.button(1, false);
+                    if (!pointer.click_on_page(1)) say("the page saw no click");
                     // Two pixels from the right edge: a resize drag follows the pointer.
                     pointer.move(window->x + static_cast<int>(window->width) - 2, window->y + 150);
                     pointer.button(1, true);
                     pointer.move(window->x + static_cast<int>(window->width) + 98, window->y + 150);
-                    pointer.button(1, false);
                     X11Client x11;
                     wait_until([&] {
                       auto now = x11.find("edges");
                       return now && now->width > window->width + 50;
                     }, 3s);
+                    pointer.button(1, false);
                     auto now = x11.find("edges");
                     say("width grew by %d", now ? static_cast<int>(now->width) - static_cast<int>(window->width) : 0);
+                    // A last click inside, which the page must see: had the edge press
+                    // reached the page, its report would have come before this one's.
+                    pointer.move(window->x + 100, window->y + 150);
+                    if (!pointer.click_on_page(1)) say("the page saw no last click");
                     (void)handle.request_exit(0);
                   }});
   EXPECT_TRUE(contains(out, "page: mousedown button 0 buttons 1 detail 1 at 200,150 pageX 200 on body"))
       << testing::PrintToString(out);
-  // The edge press never reaches the page.
-  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("page: mousedown"); }), 1);
+  // The edge press never reaches the page: the two presses it saw are the inside ones.
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("page: mousedown"); }), 2);
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
+    return l.starts_with("page: mousedown button 0 buttons 1 detail ") && l.ends_with(" at 100,150 pageX 100 on body");
+  }));
   auto grew = std::find_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("width grew by"); });
   ASSERT_NE(grew, out.end());
   EXPECT_GE(std::stoi(grew->substr(std::string("width grew by ").size())), 90) << *grew;
