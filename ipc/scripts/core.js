@@ -5,32 +5,49 @@
   const osName = __TEMPLATE_os_name__
   const protocolScheme = __TEMPLATE_protocol_scheme__
 
+  // Taken at document start, before any page script: a page that replaces
+  // these later does not change how calls and their answers travel. (The
+  // console and the random source are the page's: nothing secret goes there.)
+  const apply = Reflect.apply
+  const defineProperty = Object.defineProperty
+  const create = Object.create
+  const EnginePromise = Promise
+  const EngineUint32Array = Uint32Array
+  const encode = encodeURIComponent
+  const mapGet = Map.prototype.get
+  const mapSet = Map.prototype.set
+  const mapDelete = Map.prototype.delete
+
   const internals = window.__VELORO_INTERNALS__
   const callbacks = new Map()
 
   function define(name, value) {
-    Object.defineProperty(internals, name, { value })
+    defineProperty(internals, name, { value })
   }
 
   function convertFileSrc(filePath, protocol = 'asset') {
-    return protocol + '://localhost/' + encodeURIComponent(filePath)
+    return protocol + '://localhost/' + encode(filePath)
   }
 
   function unregisterCallback(id) {
-    callbacks.delete(id)
+    apply(mapDelete, callbacks, [id])
   }
 
   function transformCallback(callback, once = false) {
-    const id = window.crypto.getRandomValues(new Uint32Array(1))[0]
-    callbacks.set(id, (data) => {
-      if (once) unregisterCallback(id)
-      return callback ? callback(data) : undefined
-    })
+    // Ids need no secrecy: drawn from whatever the page's crypto is.
+    const id = window.crypto.getRandomValues(new EngineUint32Array(1))[0]
+    apply(mapSet, callbacks, [
+      id,
+      (data) => {
+        if (once) unregisterCallback(id)
+        return callback ? callback(data) : undefined
+      }
+    ])
     return id
   }
 
   function runCallback(id, data) {
-    const callback = callbacks.get(id)
+    const callback = apply(mapGet, callbacks, [id])
     if (callback) return callback(data)
     console.warn(
       "[VELORO] Couldn't find callback id " + id +
@@ -53,7 +70,7 @@
   }
 
   function invoke(cmd, payload = {}, options) {
-    return new Promise((resolve, reject) => {
+    return new EnginePromise((resolve, reject) => {
       const callback = transformCallback((data) => {
         resolve(data)
         unregisterCallback(error)
@@ -62,7 +79,12 @@
         reject(data)
         unregisterCallback(callback)
       }, true)
-      const message = { cmd, callback, error, payload, options }
+      const message = create(null)
+      message.cmd = cmd
+      message.callback = callback
+      message.error = error
+      message.payload = payload
+      message.options = options
       if (internals.ipc) internals.ipc(message)
       else sendWhenReady(message)
     })

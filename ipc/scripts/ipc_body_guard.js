@@ -227,5 +227,13 @@
     wrapWorker('SharedWorker')
   }
 
+  // The bridge, which runs next in the top frame and before any page script,
+  // takes the engine's own fetch from here and removes it: its calls then
+  // pass through nothing a page can replace. Its bodies are plain bytes or
+  // text, which need no guard.
+  if (typeof window !== 'undefined' && window.top === window && typeof window.fetch === 'function') {
+    Object.defineProperty(window, '__VELORO_ENGINE_FETCH__', { value: window.fetch, configurable: true })
+  }
+
   install(typeof window !== 'undefined' ? window : self)
 })()

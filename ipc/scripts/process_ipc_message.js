@@ -1,23 +1,86 @@
 // Encodes one value for the wire: bytes go as they are, anything else as JSON.
-(value) => {
-  if (value instanceof ArrayBuffer || ArrayBuffer.isView(value)) {
-    return { contentType: 'application/octet-stream', data: value }
+// Evaluated at document start, before any page script: the built-ins it uses
+// are taken then, so a page replacing them later changes nothing here. The
+// page's own hooks (toJSON, "__VELORO_TO_IPC_KEY__") run on the value given,
+// and the bridge gives only a payload or options, never what holds the key.
+(() => {
+  const apply = Reflect.apply
+  const create = Object.create
+  const defineProperty = Object.defineProperty
+  const stringify = JSON.stringify
+  const isArray = Array.isArray
+  const isInteger = Number.isInteger
+  const isView = ArrayBuffer.isView
+  const EngineUint8Array = Uint8Array
+  const arrayBufferByteLength = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'byteLength').get
+  const typedArrayPrototype = Object.getPrototypeOf(Uint8Array.prototype)
+  const typedArrayTag = Object.getOwnPropertyDescriptor(typedArrayPrototype, Symbol.toStringTag).get
+  const mapSize = Object.getOwnPropertyDescriptor(Map.prototype, 'size').get
+  const mapForEach = Map.prototype.forEach
+  const hookName = '__VELORO_TO_IPC_KEY__'
+
+  // Brand checks: what the value is, whatever its prototype or the globals say.
+  const is = (getter, value) => {
+    try {
+      apply(getter, value, [])
+      return true
+    } catch (e) {
+      return false
+    }
   }
+  const isArrayBuffer = (value) => value !== null && typeof value === 'object' && is(arrayBufferByteLength, value)
+  const isMap = (value) => value !== null && typeof value === 'object' && is(mapSize, value)
+  const isUint8Array = (value) => isView(value) && apply(typedArrayTag, value, []) === 'Uint8Array'
+
+  function bytesOf(view) {
+    const bytes = []
+    for (let i = 0; i < view.length; i++) bytes[i] = view[i]
+    return bytes
+  }
+
+  function replacer(_key, item) {
+    if (isMap(item)) {
+      const entries = create(null)
+      apply(mapForEach, item, [
+        (value, key) => {
+          entries[key] = value
+        }
+      ])
+      return entries
+    }
+    if (isUint8Array(item)) return bytesOf(item)
+    if (isArrayBuffer(item)) return bytesOf(new EngineUint8Array(item))
+    // Page-side objects such as channels say themselves how they travel.
+    if (item !== null && typeof item === 'object' && hookName in item) {
+      return item[hookName]()
+    }
+    return item
+  }
+
+  // The JSON text of a value, with the conversions above.
+  const toJson = (value) => stringify(value, replacer)
+
   // A plain array of byte values is binary data too. fetch would send a plain
   // array as its text ("1,2,3"), so it goes as the bytes it lists; an array
   // holding anything else could not survive that and goes as JSON.
-  if (Array.isArray(value) && value.every((item) => Number.isInteger(item) && item >= 0 && item <= 255)) {
-    return { contentType: 'application/octet-stream', data: new Uint8Array(value) }
-  }
-  const data = JSON.stringify(value, (_key, item) => {
-    if (item instanceof Map) return Object.fromEntries(item.entries())
-    if (item instanceof Uint8Array) return Array.from(item)
-    if (item instanceof ArrayBuffer) return Array.from(new Uint8Array(item))
-    // Page-side objects such as channels say themselves how they travel.
-    if (item !== null && typeof item === 'object' && '__VELORO_TO_IPC_KEY__' in item) {
-      return item.__VELORO_TO_IPC_KEY__()
+  function isByteList(value) {
+    if (!isArray(value)) return false
+    for (let i = 0; i < value.length; i++) {
+      const item = value[i]
+      if (!isInteger(item) || item < 0 || item > 255) return false
     }
-    return item
-  })
-  return { contentType: 'application/json', data }
-}
+    return true
+  }
+
+  function processIpcMessage(value) {
+    if (isArrayBuffer(value) || isView(value)) {
+      return { contentType: 'application/octet-stream', data: value }
+    }
+    if (isByteList(value)) {
+      return { contentType: 'application/octet-stream', data: new EngineUint8Array(value) }
+    }
+    return { contentType: 'application/json', data: toJson(value) }
+  }
+  defineProperty(processIpcMessage, 'json', { value: toJson })
+  return processIpcMessage
+})()

@@ -11,10 +11,15 @@ namespace {
 constexpr size_t kMaxCoalescedBytes = 8u << 20;
 constexpr gint64 kMaxCoalescingDelayUs = 20'000;
 
-// window.ipc: the page's way to post a message to the "ipc" handler.
+// window.ipc: the page's way to post a message to the "ipc" handler. The
+// handler and its postMessage are taken at document start, before any page
+// script: a page that later shadows window.webkit or replaces the handler's
+// postMessage does not see what the bridge posts.
 constexpr const char* kIpcBridge =
+    ";(function () { const handler = window.webkit.messageHandlers['ipc']; const post = handler.postMessage; "
+    "const apply = Reflect.apply; "
     "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: function(x) { "
-    "window.webkit.messageHandlers['ipc'].postMessage(x) } }) })";
+    "apply(post, handler, [x]) } }) }) })()";
 
 void add_script(WebKitUserContentManager* manager, const std::string& text, bool top_frame_only) {
   WebKitUserScript* script = webkit_user_script_new(

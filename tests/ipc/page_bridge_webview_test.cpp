@@ -676,7 +676,8 @@ void fallback_case(SchemeFailure failure) {
   // The reason after the sentence is WebKit's own.
   EXPECT_EQ(report["warning"].rfind("\"IPC custom protocol failed, Veloro will now use the postMessage interface instead ", 0), 0u)
       << report["warning"];
-  EXPECT_EQ(report["keys"], R"(["__VELORO_INVOKE_KEY__","callback","cmd","error","options","payload"])");
+  // With the address of the document that sent it.
+  EXPECT_EQ(report["keys"], R"(["__VELORO_INVOKE_KEY__","__VELORO_PAGE_URL__","callback","cmd","error","options","payload"])");
   EXPECT_EQ(report["first"], R"(plugin:test|fails {"customProtocolIpcBlocked":true,"headers":{"X-Extra":"yes"}} {"n":1})");
   EXPECT_EQ(report["first-key"], "1");
   EXPECT_EQ(report["first-settled"], R"({"ok":{"answered":1}})");
