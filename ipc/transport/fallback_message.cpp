@@ -148,6 +148,12 @@ std::expected<FallbackMessage, std::string> parse_fallback_message(std::string_v
   if (!invoke_key) return std::unexpected(invoke_key.error());
   request.invoke_key = std::move(*invoke_key);
   request.page_url = std::move(page_url);
+
+  if (const Json* sender = field(root, "__VELORO_PAGE_URL__")) {
+    auto url = reader::read_string(*sender);
+    if (!url) return std::unexpected(url.error());
+    message.sender_url = std::move(*url);
+  }
   return message;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // The script-message road's one JSON text per call:
-//   { "cmd", "callback", "error", "payload", "options"?, "__VELORO_INVOKE_KEY__" }
+//   { "cmd", "callback", "error", "payload", "options"?, "__VELORO_PAGE_URL__"?,
+//     "__VELORO_INVOKE_KEY__" }
+// "__VELORO_PAGE_URL__" is the address of the document that sent the call,
+// as the bridge saw it when sending.
 // Other keys are ignored; a key given twice (at the top or within "options")
 // is refused. Pure.
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +18,11 @@ namespace veloro::ipc {
 struct FallbackMessage {
   CallRequest request;
   bool custom_protocol_blocked = false;  // options.customProtocolIpcBlocked
+  std::optional<std::string> sender_url;  // "__VELORO_PAGE_URL__"
 };
 
-// The call, with `page_url` as its page URL, or the message for the page
+// The call, with `page_url` as its page URL (the caller may replace it with
+// the sender's address once it has checked it), or the message for the page
 // console: the JSON reader's message ("missing field `payload`", "duplicate
 // field `cmd`", ...) or "invalid header `<name>` `<value>`".
 std::expected<FallbackMessage, std::string> parse_fallback_message(std::string_view text, std::string page_url);

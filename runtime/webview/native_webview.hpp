@@ -171,6 +171,12 @@ class NativeWebview : public std::enable_shared_from_this<NativeWebview> {
   bool flush_scheduled_ = false;
   void flush_coalesced();
 
+  // The address of the document last committed in the main frame. Script
+  // messages are judged by it: the webview's own URI moves to the requested
+  // address as soon as a navigation starts, while the old document still
+  // runs. Empty before the first commit.
+  std::string committed_uri_;
+
   std::unique_ptr<OfflineRetry> offline_retry_;        // with an offline page and a schedule
   std::shared_ptr<PermissionMemory> permission_memory_;  // with a permission policy
 

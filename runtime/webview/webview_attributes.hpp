@@ -43,7 +43,8 @@ struct WebviewAttributes {
   std::map<std::string, SchemeHandler> schemes;
   std::map<std::string, BodyGate> body_gates;  // by scheme; a scheme without one reads every body
 
-  // Every window.ipc.postMessage: uri = the page's current URL, body = the message text.
+  // Every window.ipc.postMessage: uri = the URL of the document last committed
+  // in the main frame (empty before the first), body = the message text.
   std::function<void(SchemeRequest request)> ipc_handler;
   std::function<bool(const std::string& url)> navigation;
   std::function<NewWindowResponse(const std::string& url)> new_window;

@@ -24,6 +24,7 @@ void NativeWebview::connect_ipc() {
 
 void NativeWebview::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<NativeWebview*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) self->committed_uri_ = self->url();
   if (event == WEBKIT_LOAD_COMMITTED && self->offline_retry_) self->offline_retry_->committed();
   if (!self->attributes_.page_load) return;
   std::optional<PageLoadEvent> kind;
@@ -114,7 +115,9 @@ void NativeWebview::on_script_message(WebKitUserContentManager*, WebKitJavascrip
   if (!value || !self->attributes_.ipc_handler) return;
   glib::GCharPtr text(jsc_value_to_string(value));
   SchemeRequest request;
-  request.uri = self->url();
+  // The document that can have sent it: the one last committed, not the one
+  // a navigation in progress is asking for.
+  request.uri = self->committed_uri_;
   if (text) request.body.assign(text.get(), text.get() + std::strlen(text.get()));
   auto keep = self->keep_alive();
   auto hook = self->attributes_.ipc_handler;

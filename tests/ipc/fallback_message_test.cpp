@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ipc/transport/fallback_message.hpp"
+#include "ipc/transport/sender_document.hpp"
 
 namespace veloro::ipc {
 namespace {
@@ -58,6 +59,47 @@ TEST(FallbackMessage, ASyntaxErrorAfterARepeatedKeyIsReportedAsTheSyntaxError) {
   auto parsed = parse_fallback_message(R"({"cmd":"a","cmd":"b",)", "veloro://localhost/");
   ASSERT_FALSE(parsed);
   EXPECT_TRUE(parsed.error().starts_with("parse error at line 1, column 22: syntax error")) << parsed.error();
+}
+
+TEST(FallbackMessage, TheSendersAddressIsReadWhenGiven) {
+  auto given = parse_fallback_message(message(R"("payload":{},"__VELORO_PAGE_URL__":"http://127.0.0.1:8/a")"),
+                                      "veloro://localhost/");
+  ASSERT_TRUE(given) << given.error();
+  EXPECT_EQ(given->sender_url, "http://127.0.0.1:8/a");
+  auto absent = parse_fallback_message(message(R"("payload":{})"), "veloro://localhost/");
+  ASSERT_TRUE(absent) << absent.error();
+  EXPECT_FALSE(absent->sender_url);
+  auto wrong = parse_fallback_message(message(R"("payload":{},"__VELORO_PAGE_URL__":5)"), "veloro://localhost/");
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error(), "invalid type: integer `5`, expected a string");
+}
+
+// A message speaks for the committed document only while both have one origin.
+TEST(FallbackMessage, TheSenderMustHaveTheOriginOfTheCommittedDocument) {
+  struct Case {
+    const char* sender;
+    const char* committed;
+    bool same;
+  };
+  const Case cases[] = {
+      {"veloro://localhost/", "veloro://localhost/index.html", true},
+      {"https://app.example/a?b#c", "https://app.example/other", true},
+      {"https://app.example:443/", "https://app.example/", true},
+      {"HTTP://127.0.0.1:8080/x", "http://127.0.0.1:8080/", true},
+      {"about:blank", "about:blank", true},
+      {"http://127.0.0.1:8080/", "veloro://localhost/", false},
+      {"veloro://localhost/", "http://127.0.0.1:8080/", false},
+      {"http://127.0.0.1:8080/", "http://127.0.0.1:8081/", false},
+      {"https://app.example/", "http://app.example/", false},
+      {"https://app.example/", "https://evil.example/", false},
+      {"vtest://localhost/", "veloro://localhost/", false},
+      {"", "veloro://localhost/", false},
+      {"veloro://localhost/", "", false},
+      {"/relative", "veloro://localhost/", false},
+  };
+  for (const Case& one : cases) {
+    EXPECT_EQ(same_origin(one.sender, one.committed), one.same) << one.sender << " from " << one.committed;
+  }
 }
 
 }  // namespace
