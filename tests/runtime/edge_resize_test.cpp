@@ -9,7 +9,9 @@
 #include "runtime/window/edge_resize.hpp"
 #include "runtime/window/wayland_title_bar.hpp"
 #include "support/scenario.hpp"
+// Last: the X11 headers define short macro names.
 #include "private_display.hpp"
+#include "input_fence.hpp"
 
 namespace veloro::test {
 namespace {
@@ -152,13 +154,16 @@ TEST_F(PointerTest, PressingTheEdgeOfAnUndecoratedWindowResizesIt) {
     auto window = handle.window(*handle.create_window(PendingWindow{"bare", at_100("bare", false), {}}));
     size_is(window, {400, 300});
     FakeInput input;
+    InputFence fence(window);
     // Inside, away from the edges: a click changes nothing.
     input.move(300, 250);
-    std::this_thread::sleep_for(200ms);
+    fence.pass();
     input.button(1, true);
     input.move(350, 280);
     input.button(1, false);
-    std::this_thread::sleep_for(200ms);
+    // The press and the drag are handled, and a resize they set off would have reached the X server.
+    fence.pass();
+    settle(window);
     say("inside click keeps 400 x 300: %s", window.inner_size().value_or(PhysicalSize{}) == PhysicalSize{400, 300}
                                                  ? "yes"
                                                  : "no");
@@ -166,9 +171,8 @@ TEST_F(PointerTest, PressingTheEdgeOfAnUndecoratedWindowResizesIt) {
     input.move(498, 250);
     wait_until([&] { return cursor_of(window) == "e-resize"; }, 2s);
     input.button(1, true);
-    std::this_thread::sleep_for(100ms);
-    for (int x = 510; x <= 598; x += 22) input.glide_to(x, 250);
-    input.glide_to(598, 250);
+    fence.pass();  // the press has started the resize drag
+    for (int x = 510; x <= 598; x += 22) input.move(x, 250);
     bool widened = size_is(window, {500, 300});
     input.button(1, false);
     say("edge drag widens to 500 x 300: %s", widened ? "yes" : "no");
@@ -182,25 +186,29 @@ TEST_F(PointerTest, DragMessagesFollowThePointer) {
     auto window = handle.window(*handle.create_window(PendingWindow{"drag", at_100("drag", true), {}}));
     size_is(window, {400, 300});
     FakeInput input;
+    InputFence fence(window);
     // Move: the page asks for it from a mouse-down handler, with the button held.
     input.move(300, 250);
-    // As with a real hand, the press comes a moment after the pointer entered
-    // the window: a press at the very instant of entering started no drag here.
-    std::this_thread::sleep_for(200ms);
+    // The window has seen the pointer come in before the press (a press at
+    // the very instant of entering started no drag), and the press before
+    // the drag is asked for, as from a mouse-down handler.
+    fence.pass();
     input.button(1, true);
+    fence.pass();
     (void)window.drag_window();
     settle(window);
-    for (int step = 1; step <= 5; ++step) input.glide_to(300 + 10 * step, 250 + 20 * step);
+    for (int step = 1; step <= 5; ++step) input.move(300 + 10 * step, 250 + 20 * step);
     bool moved = wait_until([&] { return window.outer_position().value_or(PhysicalPosition{}) == PhysicalPosition{150, 200}; });
     input.button(1, false);
     say("moved by the pointer: %s", moved ? "yes" : "no");
     // Resize from the south edge.
     input.move(300, 300);
-    std::this_thread::sleep_for(200ms);
+    fence.pass();
     input.button(1, true);
+    fence.pass();
     (void)window.resize_drag_window(ResizeDirection::South);
     settle(window);
-    for (int step = 1; step <= 5; ++step) input.glide_to(300, 300 + 10 * step);
+    for (int step = 1; step <= 5; ++step) input.move(300, 300 + 10 * step);
     bool resized = size_is(window, {400, 350});
     input.button(1, false);
     say("resized by the pointer: %s", resized ? "yes" : "no");
