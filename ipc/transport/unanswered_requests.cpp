@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 
+#include "ipc/reply/main_road_response.hpp"
+
 namespace veloro::ipc {
 
 namespace {
@@ -33,7 +35,8 @@ void keep_unanswered(runtime::SchemeResponder responder) {
       responders.pop_front();
     }
   }
-  // `oldest` finishes its request here, outside the lock.
+  // Answered outside the lock.
+  if (oldest) oldest->respond(reply_response(CallFailure{nlohmann::json(kUnansweredEvicted)}));
 }
 
 size_t unanswered_count() {

@@ -361,8 +361,12 @@ TEST(HostilePage, BurstOfTenThousandCallsWithMalformedOnes) {
     EXPECT_TRUE(has_line(result, line)) << line << "\n" << result.out;
   }
   // Wrong-key calls stay unanswered, except the oldest, which make room for
-  // newer ones once too many are kept open.
-  EXPECT_EQ(result.out.find("wrong key answered 200"), std::string::npos) << result.out;
+  // newer ones once too many are kept open: those are refused, never served.
+  for (const auto& line : lines(result.out)) {
+    if (line.starts_with("wrong key answered ")) {
+      EXPECT_TRUE(line.starts_with("wrong key answered 200|error: ")) << line;
+    }
+  }
 }
 
 }  // namespace
