@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "runtime/fatal.hpp"
+#include "runtime/glib/c_callback_guard.hpp"
 
 namespace veloro {
 
@@ -24,6 +25,27 @@ CallResolver::CallResolver(Webview webview, std::string command, uint32_t callba
                            Responder responder)
     : state_(std::make_shared<State>(std::move(webview), std::move(command), callback, error)) {
   state_->responder = std::move(responder);
+}
+
+CallResolver::State::~State() {
+  if (!responder) return;
+  try {
+    (*responder)(webview, command, CallFailure{nlohmann::json("command " + command + " ended without an answer")},
+                 callback, error);
+  } catch (...) {
+    glib::log_caught("unanswered call " + command, glib::describe_current_exception());
+  }
+}
+
+bool CallResolver::reject_if_unanswered(const nlohmann::json& value) const {
+  std::optional<Responder> responder;
+  {
+    std::lock_guard lock(state_->mutex);
+    responder.swap(state_->responder);
+  }
+  if (!responder) return false;
+  (*responder)(state_->webview, state_->command, CallFailure{value}, state_->callback, state_->error);
+  return true;
 }
 
 void CallResolver::respond(CallReply reply) const {

@@ -58,7 +58,9 @@ using Responder = std::move_only_function<void(const Webview& webview, const std
                                                uint32_t callback, uint32_t error)>;
 
 // Answers a call once, from any thread. A second answer is a broken
-// invariant ("resolver consumed").
+// invariant ("resolver consumed"). A call whose last resolver goes away
+// unanswered (a command that kept it to answer later and then failed, or
+// dropped it) is rejected then, so the page's promise never hangs.
 class CallResolver {
  public:
   CallResolver(Webview webview, std::string command, uint32_t callback, uint32_t error, Responder responder);
@@ -68,6 +70,8 @@ class CallResolver {
   void resolve_raw(Bytes bytes) const;
   void reject(const nlohmann::json& value) const;
   void reject(const Error& error) const { reject(nlohmann::json(error.message())); }
+  // Rejects unless the call was already answered; true when this answered it.
+  bool reject_if_unanswered(const nlohmann::json& value) const;
   template <class T>
   void respond_result(const Result<T>& result) const {
     if (!result) return reject(result.error());
@@ -87,6 +91,9 @@ class CallResolver {
   struct State {
     State(Webview webview, std::string command, uint32_t callback, uint32_t error)
         : webview(std::move(webview)), command(std::move(command)), callback(callback), error(error) {}
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State();
     Webview webview;
     std::string command;
     uint32_t callback;

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "runtime/fatal.hpp"
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/webview/webview_layout.hpp"
 #include "runtime/window/native_window.hpp"
 
@@ -213,7 +214,9 @@ int run_loop(RuntimeContext& context, RunEventCallback callback) {
         break;
       case Phase::Queue:
         if (auto event = context.queue.pop()) {
-          handle(context, std::move(*event));
+          // The wall for runtime messages, run events and their callbacks:
+          // one that throws is logged and the loop goes on with the next.
+          glib::guard("runtime message", [&] { handle(context, std::move(*event)); });
         } else {
           if (context.control != ControlFlow::Exit) context.control = ControlFlow::Wait;
           emit(context, run_event::MainEventsCleared{});

@@ -1,5 +1,6 @@
 #include "ipc/routing/command_table.hpp"
 
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/tasks/task_runtime.hpp"
 
 namespace veloro::ipc {
@@ -21,9 +22,15 @@ class SpawnedWork {
     if (resolver_) resolver_->reject(Error::join(command_, "the task was cancelled"));
   }
 
+  // A task that throws rejects its call (one line is logged) instead of
+  // dropping it.
   void run() {
     auto resolver = std::exchange(resolver_, std::nullopt);
-    resolver->respond(task_());
+    const std::string& command = command_;
+    resolver->respond(glib::guard("command task " + command, [&] { return task_(); },
+                                  [&](const std::string& what) -> CallReply {
+                                    return CallFailure{nlohmann::json(Error::join(command, what).message())};
+                                  }));
   }
 
  private:

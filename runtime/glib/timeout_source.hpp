@@ -6,6 +6,8 @@
 // Main thread only (the timeout is attached to the default main context).
 #include <glib.h>
 
+#include "runtime/glib/c_callback_guard.hpp"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -46,7 +48,7 @@ class TimeoutSource {
     auto* state = static_cast<State*>(data);
     state->owner->id_ = 0;  // the source ends with this call: the callback may start a new one
     auto callback = std::move(state->callback);
-    if (callback) callback();
+    if (callback) guard("timeout", callback);
     return G_SOURCE_REMOVE;
   }
   static void destroy(gpointer data) { delete static_cast<State*>(data); }

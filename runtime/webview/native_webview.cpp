@@ -1,4 +1,5 @@
 // Building a webview, and the page operations that are one WebKit call each.
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/webview/native_webview.hpp"
 
 #include "runtime/webview/scheme_registration.hpp"
@@ -50,7 +51,7 @@ void NativeWebview::build(GtkContainer* container) {
                                                      "web-context", context, nullptr));
   webview_ = glib::retain_gobject(WEBKIT_WEB_VIEW(object));
   GtkWidget* widget = this->widget();
-  connect(widget, "destroy", G_CALLBACK(on_destroy));
+  connect(widget, "destroy", G_CALLBACK((glib::guarded_callback<"webview destroy", &on_destroy>)));
 
   if (attributes_.background_color || attributes_.transparent) {
     set_background_color(attributes_.background_color.value_or(Rgba{0, 0, 0, 0}));
@@ -64,7 +65,7 @@ void NativeWebview::build(GtkContainer* container) {
   G_GNUC_END_IGNORE_DEPRECATIONS
   apply_settings();
 
-  connect(widget, "close", G_CALLBACK(on_close));
+  connect(widget, "close", G_CALLBACK((glib::guarded_callback<"webview close", &on_close>)));
   gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON1_MOTION_MASK);
   connect_side_buttons();
   connect_page_signals();
@@ -92,7 +93,7 @@ void NativeWebview::build(GtkContainer* container) {
   g_object_set_data_full(G_OBJECT(widget), "webview_id", g_strdup(label_.c_str()), g_free);
 
   add_user_scripts();
-  connect(widget, "load-changed", G_CALLBACK(on_commit_runs_pending));
+  connect(widget, "load-changed", G_CALLBACK((glib::guarded_callback<"load-changed", &on_commit_runs_pending>)));
 
   for (const auto& scheme : setup_.schemes) {
     auto handler = attributes_.schemes.find(scheme);

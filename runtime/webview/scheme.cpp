@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "runtime/glib/c_callback_guard.hpp"
+
 namespace veloro::runtime {
 
 const std::string* SchemeRequest::header(std::string_view name) const {
@@ -12,11 +14,13 @@ const std::string* SchemeRequest::header(std::string_view name) const {
 }
 
 SchemeResponder::~SchemeResponder() {
-  if (finish_) {
+  if (!finish_) return;
+  glib::guard("unanswered scheme request", [&] {
     SchemeResponse failure;
     failure.status = 500;
+    if (unanswered_) failure = std::move(*unanswered_);
     (*finish_)(std::move(failure));
-  }
+  });
 }
 
 void SchemeResponder::respond(SchemeResponse response) {

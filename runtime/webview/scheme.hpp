@@ -39,9 +39,16 @@ class SchemeResponder {
   ~SchemeResponder();
 
   void respond(SchemeResponse response);
+  // The answer given if this responder is dropped unanswered (a handler that
+  // threw, a call dropped), instead of a bare 500: a scheme that answers
+  // pages across origins sets one with its CORS headers.
+  void set_unanswered_response(SchemeResponse response) {
+    unanswered_ = std::make_unique<SchemeResponse>(std::move(response));
+  }
 
  private:
   std::unique_ptr<Finish> finish_;
+  std::unique_ptr<SchemeResponse> unanswered_;
 };
 
 // Decides from a request's method, address and headers alone (its body is

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/glib/gobject_ptr.hpp"
 
 namespace veloro::runtime {
@@ -76,7 +77,7 @@ struct PendingResponse {
   SchemeResponse response;
 };
 
-gboolean finish_on_main(gpointer data) {
+gboolean finish_response(gpointer data) {
   auto& pending = *static_cast<PendingResponse*>(data);
   SchemeResponse& response = pending.response;
   std::vector<uint8_t>& body = response.body;
@@ -107,9 +108,20 @@ gboolean finish_on_main(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// A response that cannot be built (a throw while building it) finishes the
+// request with an error instead, so WebKit does not wait for ever.
+gboolean finish_on_main(gpointer data) {
+  return glib::guard("scheme response", [&] { return finish_response(data); }, [&] {
+    auto& pending = *static_cast<PendingResponse*>(data);
+    finish_with_error(pending.request.get(), G_IO_ERROR, "Internal server error: the response could not be built.");
+    return gboolean(G_SOURCE_REMOVE);
+  });
+}
+
 void free_pending(gpointer data) { delete static_cast<PendingResponse*>(data); }
 
-void on_request(WebKitURISchemeRequest* request, gpointer data) {
+// `handed_on` is set once a responder owns the request.
+void handle_request(WebKitURISchemeRequest* request, gpointer data, bool& handed_on) {
   const auto& [handler, gate] = *static_cast<Registration*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!uri) {
@@ -131,7 +143,20 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* pending = new PendingResponse{std::move(owned), std::move(response)};
     g_main_context_invoke_full(nullptr, 200, finish_on_main, pending, free_pending);
   });
+  handed_on = true;
   if (handler) handler(webview_id, std::move(*parsed), std::move(responder));
+}
+
+// The wall at WebKit's request callback. A handler that throws has taken
+// the responder with it, and a responder dropped unanswered finishes the
+// request (with a 500, or with the answer its handler set for that case); a
+// throw before a responder owned the request finishes it with an error here.
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+  bool handed_on = false;
+  glib::guard("scheme request", [&] { handle_request(request, data, handed_on); },
+              [&] {
+                if (!handed_on) finish_with_error(request, G_IO_ERROR, "Internal server error: the request failed.");
+              });
 }
 
 }  // namespace

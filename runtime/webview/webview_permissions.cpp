@@ -6,6 +6,7 @@
 // WebKit's own permissions policy (camera, microphone and position are the
 // top-level page's unless it delegates them with an "allow" attribute), and
 // a storage-access request from another site is denied here outright.
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/webview/native_webview.hpp"
 
 namespace veloro::runtime {
@@ -69,10 +70,10 @@ GList* security_origins(const std::vector<std::string>& origins) {
 
 void NativeWebview::connect_permissions() {
   permission_memory_ = PermissionMemory::of(attributes_.data_directory);
-  connect(widget(), "permission-request", G_CALLBACK(on_permission_request));
-  connect(widget(), "show-notification", G_CALLBACK(on_show_notification));
+  connect(widget(), "permission-request", G_CALLBACK((glib::guarded_callback<"permission-request", &on_permission_request>)));
+  connect(widget(), "show-notification", G_CALLBACK((glib::guarded_callback<"show-notification", &on_show_notification>)));
   // Web processes started later ask the context; the first one may already be asking.
-  connect(setup_.context.get(), "initialize-notification-permissions", G_CALLBACK(on_initialize_notifications));
+  connect(setup_.context.get(), "initialize-notification-permissions", G_CALLBACK((glib::guarded_callback<"initialize-notification-permissions", &on_initialize_notifications>)));
   initialize_notification_permissions();
 }
 
@@ -152,14 +153,14 @@ void NativeWebview::ask(WebKitPermissionRequest* request, const std::string& ori
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   // The dialog owns the question: the connection's notify frees it when the dialog goes.
   auto* pending = new PendingQuestion{weak_from_this(), glib::retain_gobject(request), origin, kind, permission_memory_};
-  g_signal_connect_data(dialog, "response", G_CALLBACK(on_question_answered), pending, &free_question,
+  g_signal_connect_data(dialog, "response", G_CALLBACK((glib::guarded_callback<"permission question response", &on_question_answered>)), pending, &free_question,
                         GConnectFlags(0));
   gtk_widget_show(dialog);
 }
 
 gboolean NativeWebview::on_show_notification(WebKitWebView* view, WebKitNotification* notification, gpointer) {
   // Lives as long as both the notification and the webview.
-  g_signal_connect_object(notification, "clicked", G_CALLBACK(on_notification_clicked), view, GConnectFlags(0));
+  g_signal_connect_object(notification, "clicked", G_CALLBACK((glib::guarded_callback<"notification clicked", &on_notification_clicked>)), view, GConnectFlags(0));
   return FALSE;  // WebKit sends it on to the desktop's notification service
 }
 

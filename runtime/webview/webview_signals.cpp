@@ -2,6 +2,7 @@
 // title, navigation, new windows and window.ipc messages.
 #include <cstring>
 
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/webview/load_failure.hpp"
 #include "runtime/webview/native_webview.hpp"
 
@@ -9,16 +10,17 @@ namespace veloro::runtime {
 
 void NativeWebview::connect_page_signals() {
   GtkWidget* widget = this->widget();
-  connect(widget, "load-changed", G_CALLBACK(on_load_changed));
-  connect(widget, "load-failed", G_CALLBACK(on_load_failed));
-  connect(widget, "notify::title", G_CALLBACK(on_title));
-  connect(widget, "create", G_CALLBACK(on_create));
-  connect(widget, "decide-policy", G_CALLBACK(on_decide_policy));
+  connect(widget, "load-changed", G_CALLBACK((glib::guarded_callback<"load-changed", &on_load_changed>)));
+  connect(widget, "load-failed", G_CALLBACK((glib::guarded_callback<"load-failed", &on_load_failed>)));
+  connect(widget, "notify::title", G_CALLBACK((glib::guarded_callback<"notify::title", &on_title>)));
+  connect(widget, "create", G_CALLBACK((glib::guarded_callback<"create", &on_create>)));
+  connect(widget, "decide-policy", G_CALLBACK((glib::guarded_callback<"decide-policy", &on_decide_policy>)));
 }
 
 void NativeWebview::connect_ipc() {
   // Connected before the registration so that no message can come unheard.
-  connect(content_manager_.get(), "script-message-received::ipc", G_CALLBACK(on_script_message));
+  connect(content_manager_.get(), "script-message-received::ipc",
+          G_CALLBACK((glib::guarded_callback<"script-message-received::ipc", &on_script_message>)));
   webkit_user_content_manager_register_script_message_handler(content_manager_.get(), "ipc");
 }
 
@@ -73,7 +75,9 @@ gboolean NativeWebview::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   auto keep = self->keep_alive();
   auto hook = self->attributes_.navigation;
-  if (hook(uri ? uri : "")) {
+  // A hook that throws blocks the navigation: the decision is ours to finish.
+  bool allowed = glib::guard("navigation hook", [&] { return hook(uri ? uri : ""); }, [] { return false; });
+  if (allowed) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);

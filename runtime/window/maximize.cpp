@@ -1,5 +1,7 @@
 #include "runtime/window/maximize.hpp"
 
+#include "runtime/glib/c_callback_guard.hpp"
+
 #include "runtime/glib/gobject_ptr.hpp"
 
 namespace veloro::runtime {
@@ -60,8 +62,8 @@ void restore_when_maximized(MaximizeSteps* steps) {
     schedule(steps);
     return;
   }
-  steps->state_handler = g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), steps);
-  steps->timeout = g_timeout_add(kMaximizedWaitMs, on_wait_over, steps);
+  steps->state_handler = g_signal_connect(window, "window-state-event", G_CALLBACK((glib::guarded_callback<"maximize window-state-event", &on_state>)), steps);
+  steps->timeout = g_timeout_add(kMaximizedWaitMs, glib::guarded_callback<"maximize wait", &on_wait_over>, steps);
 }
 
 gboolean run_step(gpointer data) {
@@ -88,7 +90,7 @@ gboolean run_step(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void schedule(MaximizeSteps* steps) { g_idle_add_full(steps->priority, run_step, steps, nullptr); }
+void schedule(MaximizeSteps* steps) { g_idle_add_full(steps->priority, glib::guarded_callback<"maximize step", &run_step>, steps, nullptr); }
 
 }  // namespace
 

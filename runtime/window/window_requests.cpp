@@ -1,5 +1,7 @@
 #include "runtime/window/window_requests.hpp"
 
+#include "runtime/glib/c_callback_guard.hpp"
+
 namespace veloro::runtime {
 
 namespace {
@@ -10,8 +12,14 @@ struct RequestSource {
 
 gboolean dispatch(GSource* source, GSourceFunc, gpointer) {
   g_source_set_ready_time(source, -1);
-  reinterpret_cast<RequestSource*>(source)->queue->drain();
-  return G_SOURCE_CONTINUE;
+  // The source lives as long as its queue, whatever a request does.
+  return glib::guard(
+      "window requests",
+      [&] {
+        reinterpret_cast<RequestSource*>(source)->queue->drain();
+        return gboolean(G_SOURCE_CONTINUE);
+      },
+      [] { return gboolean(G_SOURCE_CONTINUE); });
 }
 
 GSourceFuncs request_source_funcs = {nullptr, nullptr, dispatch, nullptr, nullptr, nullptr};
@@ -48,13 +56,14 @@ void WindowRequestQueue::drain() {
     std::lock_guard lock(mutex_);
     batch.swap(entries_);
   }
+  // Each request behind the wall of its own: one that throws costs the
+  // batch nothing.
   for (auto& entry : batch) {
-    if (!entry.native_id) {
-      entry.request(nullptr);
-      continue;
-    }
-    GtkWindow* window = gtk_application_get_window_by_id(application_, *entry.native_id);
-    if (window) entry.request(window);
+    glib::guard("window request", [&] {
+      if (!entry.native_id) return entry.request(nullptr);
+      GtkWindow* window = gtk_application_get_window_by_id(application_, *entry.native_id);
+      if (window) entry.request(window);
+    });
   }
 }
 

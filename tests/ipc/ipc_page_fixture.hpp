@@ -85,8 +85,14 @@ inline ipc::CommandTable probe_commands() {
   });
   // A plain number reply.
   table.at_once("answer", [](CommandCall&) { return success(42); });
-  // Never answers.
-  table.answers_itself("silent", [](CommandCall&) {});
+  // Never answers: it keeps its calls for good (a call whose last resolver
+  // went away would be rejected).
+  table.answers_itself("silent", [](CommandCall& call) {
+    static std::mutex mutex;
+    static auto* kept = new std::vector<CallResolver>();
+    std::lock_guard lock(mutex);
+    kept->push_back(call.resolver());
+  });
   return table;
 }
 
@@ -202,6 +208,8 @@ struct IpcAppOptions {
   // Extra HTML after the title.
   std::string page_body;
   std::map<std::string, std::string> extra_pages;  // path -> HTML (JavaScript for a path ending in ".js")
+  // Last changes to the builder and the context (plugins, schemes, grants) before the build.
+  std::function<void(AppBuilder&, Context&)> customize;
 };
 
 // Builds and runs the application; `driver` runs on its own thread once the
@@ -228,6 +236,7 @@ struct IpcAppOptions {
   window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "vtest://localhost/"};
   Context context = make_context({window});
   context.acl = grant_local(options.granted);
+  if (options.customize) options.customize(builder, context);
   auto app = builder.build(std::move(context));
   if (!app) {
     say("build failed: %s", app.error().message().c_str());
