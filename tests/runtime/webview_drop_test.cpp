@@ -9,6 +9,7 @@
 #include "webview_fixture.hpp"
 // Last: the X11 headers define short macro names.
 #include "private_display.hpp"
+#include "input_fence.hpp"
 
 namespace veloro::test {
 namespace {
@@ -30,19 +31,45 @@ std::vector<std::string> run(LoopScript script) {
       60s);
   EXPECT_FALSE(result.timed_out) << result.out << result.err;
   EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
-  return lines(result.out);
+  auto out = lines(result.out);
+  // The driver's waits all came true.
+  for (const auto& line : out) {
+    EXPECT_FALSE(line.starts_with("input fence") || line.starts_with("the drag never") || line == "nothing dropped")
+        << line;
+  }
+  return out;
 }
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Moves the pointer in small steps, as a hand would, so that GTK sees motion all the way.
-void glide(FakeInput& input, int from_x, int from_y, int to_x, int to_y) {
+// Moves the pointer in small steps, as a hand would, and lets the program
+// handle each motion before the next, so that GTK sees motion all the way.
+void glide(FakeInput& input, InputFence& fence, int from_x, int from_y, int to_x, int to_y) {
   for (int step = 1; step <= 20; ++step) {
     input.move(from_x + (to_x - from_x) * step / 20, from_y + (to_y - from_y) * step / 20);
-    std::this_thread::sleep_for(30ms);
+    fence.pass();
   }
+}
+
+// What the scenario's process has seen so far.
+std::atomic<bool> over_at_the_end{false}, left{false}, dropped{false}, page_saw_enter{false}, page_saw_drop{false};
+
+// Waits until the loop has nothing left to do above low priority: the idle
+// that reports a leave unless a drop came first has run by then.
+bool loop_idle(const WindowDispatcher& window) {
+  static std::atomic<int> rounds{0};
+  int wanted = rounds + 1;
+  (void)window.act([](NativeWindow&) {
+    g_idle_add_full(
+        G_PRIORITY_LOW, [](gpointer) -> gboolean {
+          ++rounds;
+          return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
+  });
+  return wait_until([&] { return rounds >= wanted; });
 }
 
 // A window offering two files by drag, at the screen's top left.
@@ -84,28 +111,48 @@ std::vector<std::string> drag_onto_webview(bool drop, bool drag_drop_enabled = t
                                  "document.addEventListener('dragover', e => e.preventDefault());"
                                  "</script>"}}});
                     attributes.ipc_handler = [](SchemeRequest request) {
-                      say("%s", std::string(request.body.begin(), request.body.end()).c_str());
+                      std::string text(request.body.begin(), request.body.end());
+                      say("%s", text.c_str());
+                      if (text == "page saw dragenter") page_saw_enter = true;
+                      if (text == "page saw drop") page_saw_drop = true;
                     };
                     create_webview_window(handle, "target", std::move(attributes),
                                           WindowAttributes{.title = "target", .inner_size = LogicalSize{400, 300},
                                                            .position = LogicalPosition{300, 200}});
                   },
-              .driver = [drop](RuntimeHandle& handle) {
-                eval_until(handle.webview(0, 0), "document.title", "\"target\"");
+              .driver = [drop, drag_drop_enabled](RuntimeHandle& handle) {
+                auto webview = handle.webview(0, 0);
+                eval_until(webview, "document.title", "\"target\"");
                 X11Client x11;
                 auto source = x11.find("drag source");
                 auto target = x11.find("target");
                 if (!source || !target) return (void)handle.request_exit(1);
+                // The drag source lives in the same program: one fence covers both windows.
+                auto window = handle.window(0);
+                InputFence fence(window);
                 FakeInput input;
                 input.move(source->x + 40, source->y + 40);
-                std::this_thread::sleep_for(200ms);
+                fence.pass();
                 input.button(1, true);
-                std::this_thread::sleep_for(100ms);
-                glide(input, source->x + 40, source->y + 40, target->x + 100, target->y + 50);
-                glide(input, target->x + 100, target->y + 50, target->x + 120, target->y + 60);
-                if (!drop) glide(input, target->x + 120, target->y + 60, source->x + 40, source->y + 40);
+                fence.pass();
+                glide(input, fence, source->x + 40, source->y + 40, target->x + 100, target->y + 50);
+                glide(input, fence, target->x + 100, target->y + 50, target->x + 120, target->y + 60);
+                // The drag protocol's messages go on after the motion: wait for their outcome.
+                if (!wait_until([&] { return drag_drop_enabled ? over_at_the_end.load() : page_saw_enter.load(); }))
+                  say("the drag never arrived");
+                if (!drop) {
+                  glide(input, fence, target->x + 120, target->y + 60, source->x + 40, source->y + 40);
+                  if (!wait_until([] { return left.load(); })) say("the drag never left");
+                }
                 input.button(1, false);
-                std::this_thread::sleep_for(1500ms);
+                if (drop && !wait_until([&] { return drag_drop_enabled ? dropped.load() : page_saw_drop.load(); }))
+                  say("nothing dropped");
+                // Whatever else the release set off has come in: the drop protocol's
+                // messages (each fence lets the program answer the previous one), the
+                // leave report's idle, and the page's answer to a later script.
+                for (int round = 0; round < 3; ++round) fence.pass();
+                loop_idle(window);
+                eval(webview, "0");
                 (void)handle.request_exit(0);
               },
               .on_event = [](RuntimeHandle&, const RunEvent& event) {
@@ -115,11 +162,14 @@ std::vector<std::string> drag_onto_webview(bool drop, bool drag_drop_enabled = t
                   say("%s enter %s", window->label.c_str(), paths(enter->paths).c_str());
                 } else if (auto* over = std::get_if<window_event::DragOver>(&window->event)) {
                   say("%s over %d,%d", window->label.c_str(), over->position.x, over->position.y);
-                } else if (auto* dropped = std::get_if<window_event::DragDrop>(&window->event)) {
-                  say("%s drop %s at %d,%d", window->label.c_str(), paths(dropped->paths).c_str(),
-                      dropped->position.x, dropped->position.y);
+                  if (over->position.x == 120 && over->position.y == 60) over_at_the_end = true;
+                } else if (auto* drop = std::get_if<window_event::DragDrop>(&window->event)) {
+                  say("%s drop %s at %d,%d", window->label.c_str(), paths(drop->paths).c_str(), drop->position.x,
+                      drop->position.y);
+                  dropped = true;
                 } else if (std::holds_alternative<window_event::DragLeave>(window->event)) {
                   say("%s leave", window->label.c_str());
+                  left = true;
                 }
               }});
 }

@@ -37,6 +37,18 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// Whether no client holds the pointer: a resize drag that GDK carries out
+// itself holds it until it has handled the release that ends the drag.
+bool pointer_free() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  bool free = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                           CurrentTime) == GrabSuccess;
+  if (free) XUngrabPointer(display, CurrentTime);
+  XCloseDisplay(display);
+  return free;
+}
+
 // The page's mouse events seen so far (counted in the scenario's process).
 std::atomic<int> page_mousedowns{0};
 std::atomic<int> page_mouseups{0};
@@ -175,6 +187,7 @@ TEST(WebviewPointer, PrimaryPressAtTheEdgeOfAnUndecoratedWindowResizesIt) {
                       return now && now->width > window->width + 50;
                     }, 3s);
                     pointer.button(1, false);
+                    if (!wait_until(pointer_free)) say("the resize drag never ended");
                     auto now = x11.find("edges");
                     say("width grew by %d", now ? static_cast<int>(now->width) - static_cast<int>(window->width) : 0);
                     // A last click inside, which the page must see: had the edge press
@@ -186,7 +199,8 @@ TEST(WebviewPointer, PrimaryPressAtTheEdgeOfAnUndecoratedWindowResizesIt) {
   EXPECT_TRUE(contains(out, "page: mousedown button 0 buttons 1 detail 1 at 200,150 pageX 200 on body"))
       << testing::PrintToString(out);
   // The edge press never reaches the page: the two presses it saw are the inside ones.
-  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("page: mousedown"); }), 2);
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.starts_with("page: mousedown"); }), 2)
+      << testing::PrintToString(out);
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
     return l.starts_with("page: mousedown button 0 buttons 1 detail ") && l.ends_with(" at 100,150 pageX 100 on body");
   }));
