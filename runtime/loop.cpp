@@ -4,6 +4,7 @@
 
 #include "runtime/fatal.hpp"
 #include "runtime/glib/c_callback_guard.hpp"
+#include "runtime/released_objects_check.hpp"
 #include "runtime/webview/webview_layout.hpp"
 #include "runtime/window/native_window.hpp"
 
@@ -232,6 +233,7 @@ int run_loop(RuntimeContext& context, RunEventCallback callback) {
   }
 
   emit(context, run_event::Exit{});
+  check_released_objects(context);
   running_queue = nullptr;
   context.queue.close();
   context.callback = nullptr;

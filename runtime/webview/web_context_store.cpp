@@ -2,13 +2,17 @@
 
 #include <cstring>
 
+#include "runtime/glib/object_watch.hpp"
+
 namespace veloro::runtime {
 
 bool automation_requested(const char* environment_value) {
   return environment_value != nullptr && std::strcmp(environment_value, "true") == 0;
 }
 
-glib::GObjectPtr<WebKitWebContext> create_web_context(const std::optional<std::string>& data_directory) {
+namespace {
+
+glib::GObjectPtr<WebKitWebContext> create_unwatched_web_context(const std::optional<std::string>& data_directory) {
   if (!data_directory) return glib::adopt_gobject(webkit_web_context_new());
   const char* directory = data_directory->c_str();
   auto manager = glib::adopt_gobject(webkit_website_data_manager_new(
@@ -17,6 +21,15 @@ glib::GObjectPtr<WebKitWebContext> create_web_context(const std::optional<std::s
   glib::GCharPtr cookies(g_build_filename(directory, "cookies", nullptr));
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
                                                cookies.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+  return context;
+}
+
+}  // namespace
+
+glib::GObjectPtr<WebKitWebContext> create_web_context(const std::optional<std::string>& data_directory) {
+  auto context = create_unwatched_web_context(data_directory);
+  glib::watch_object(G_OBJECT(context.get()), "WebKitWebContext of " + (data_directory ? "\"" + *data_directory + "\""
+                                                                                      : std::string("no data directory")));
   return context;
 }
 

@@ -3,6 +3,8 @@
 // the container in the window. The layer (NativeWebview) does the rest.
 #include "runtime/webview/webview_builder.hpp"
 
+#include "runtime/glib/object_watch.hpp"
+
 #include <cstdlib>
 
 #include "runtime/runtime_context.hpp"
@@ -63,6 +65,7 @@ RuntimeResult<WebviewRecord> build_webview(RuntimeContext& context, WindowRecord
   if (attributes.incognito) {
     // A context of its own, outside the store: every scheme is registered on it.
     setup.context = glib::adopt_gobject(webkit_web_context_new_ephemeral());
+    glib::watch_object(G_OBJECT(setup.context.get()), "incognito WebKitWebContext of \"" + attributes.label + "\"");
     setup.schemes = std::move(schemes);
   } else {
     if (!context.web_contexts) context.web_contexts = std::make_unique<WebContextStore>();
@@ -84,6 +87,7 @@ RuntimeResult<WebviewRecord> build_webview(RuntimeContext& context, WindowRecord
   std::string label = attributes.label;
   auto native = NativeWebview::create(container, std::move(attributes), std::move(setup));
   if (!native) return std::unexpected(native.error());
+  glib::watch_object(G_OBJECT((*native)->webview()), "WebKitWebView \"" + label + "\" in window \"" + window.label + "\"");
 
   WebviewRecord record;
   record.id = id;

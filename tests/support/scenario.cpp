@@ -13,6 +13,10 @@ namespace veloro::test {
 
 namespace {
 
+// Every test program and its children run without the accessibility bus:
+// its warnings on standard error would vary with the machine.
+[[maybe_unused]] const bool kNoAccessibilityBus = ::setenv("NO_AT_BRIDGE", "1", 0) == 0;
+
 using Clock = std::chrono::steady_clock;
 
 // Collects both pipes until the child ends or the deadline passes.
