@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "runtime/fatal.hpp"
+#include "runtime/glib/object_watch.hpp"
 #include "runtime/loop.hpp"
+#include "runtime/theme/app_theme.hpp"
 #include "runtime/theme/theme_watcher.hpp"
 #include "runtime/window/native_window.hpp"
 #include "runtime/window/window_requests.hpp"
@@ -25,6 +27,14 @@ void on_activate(GApplication*, gpointer data) {
 
 void on_startup(GApplication*, gpointer) {}
 
+void follow_desktop_theme(RuntimeContext& context, Theme theme) {
+  bool followed = false;
+  for (auto& [id, record] : context.windows) {
+    if (record.window && record.window->follow_desktop_theme(theme)) followed = true;
+  }
+  if (followed) set_app_prefers_dark_theme(theme == Theme::Dark);
+}
+
 // The native window with its webviews. A webview that cannot be built takes
 // the window with it: nothing half-made stays on screen or in the id map.
 RuntimeResult<WindowRecord> build_window_record(RuntimeContext& context, WindowId id, PendingWindow& pending) {
@@ -33,6 +43,7 @@ RuntimeResult<WindowRecord> build_window_record(RuntimeContext& context, WindowI
   WindowRecord record;
   record.label = pending.label;
   record.window = *native;
+  glib::watch_object(G_OBJECT((*native)->gtk_window()), "GtkWindow \"" + pending.label + "\"");
   unsigned native_id = (*native)->native_id();
   context.map_native(native_id, id);
   for (auto& webview : pending.webviews) {
@@ -85,7 +96,10 @@ Runtime Runtime::create(std::optional<std::string> application_id, bool any_thre
   g_application_register(G_APPLICATION(application), nullptr, glib::GErrorOut(error));
 
   context->requests = std::make_unique<WindowRequestQueue>(application);
-  context->theme_watcher = std::make_unique<ThemeWatcher>();
+  // Windows made before the desktop's scheme was known take it when it comes.
+  context->theme_watcher = std::make_unique<ThemeWatcher>([context = context.get()](Theme theme) {
+    (void)context->queue.push(Message(message::Task{[context, theme] { follow_desktop_theme(*context, theme); }}));
+  });
   context->webview_version = std::to_string(webkit_get_major_version()) + "." +
                              std::to_string(webkit_get_minor_version()) + "." +
                              std::to_string(webkit_get_micro_version());

@@ -1,5 +1,6 @@
 #include "runtime/theme/theme_watcher.hpp"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,14 @@ struct ThemeWatcher::Impl {
   GMainLoop* loop = g_main_loop_new(context, FALSE);
   std::thread thread;
 
+  // 0 while unknown, else 1 + the theme.
+  std::atomic<int> desktop{0};
+
+  void learn(Theme theme) {
+    desktop = 1 + static_cast<int>(theme);
+    if (on_change) on_change(theme);
+  }
+
   std::mutex mutex;
   std::condition_variable tried_cv;
   bool tried = false;
@@ -89,7 +98,7 @@ struct ThemeWatcher::Impl {
     glib::GVariantPtr value(raw_value);
     if (std::strcmp(space, kAppearance) != 0 || std::strcmp(key, kColorScheme) != 0) return;
     auto theme = theme_from_portal_value(value.get());
-    if (theme && self->on_change) self->on_change(*theme);
+    if (theme) self->learn(*theme);
   }
 
   void run() {
@@ -107,6 +116,10 @@ struct ThemeWatcher::Impl {
       subscribed = subscription != 0;
     }
     tried_cv.notify_all();
+    // Read after subscribing, so that no change falls between the two.
+    if (bus) {
+      if (auto theme = read_desktop_theme()) learn(*theme);
+    }
     g_main_loop_run(loop);
     if (subscription) g_dbus_connection_signal_unsubscribe(bus.get(), subscription);
     // Let the unsubscription's clean-up, which GDBus posts to this context, run.
@@ -136,6 +149,12 @@ ThemeWatcher::~ThemeWatcher() {
   g_source_attach(quit, impl_->context);
   g_source_unref(quit);
   impl_->thread.join();
+}
+
+std::optional<Theme> ThemeWatcher::desktop_theme() const {
+  int known = impl_->desktop.load();
+  if (known == 0) return std::nullopt;
+  return static_cast<Theme>(known - 1);
 }
 
 bool ThemeWatcher::subscribed() const {

@@ -97,7 +97,13 @@ std::vector<Monitor> NativeWindow::available_monitors() const {
 
 Theme NativeWindow::theme() const {
   if (state_->theme) return *state_->theme;
-  return read_desktop_theme().value_or(Theme::Light);
+  return state_->context->theme_watcher->desktop_theme().value_or(Theme::Light);
+}
+
+bool NativeWindow::follow_desktop_theme(Theme theme) {
+  if (state_->theme) return false;
+  state_->theme = theme;
+  return true;
 }
 
 }  // namespace veloro::runtime

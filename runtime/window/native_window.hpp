@@ -68,6 +68,9 @@ class NativeWindow {
   std::vector<Monitor> available_monitors() const;
   RuntimeResult<RawWindowHandle> raw_window_handle() const;
   Theme theme() const;
+  // A window created before the desktop's scheme was known takes it as its
+  // stored theme once it is; whether it did (it had none).
+  bool follow_desktop_theme(Theme theme);
   bool is_enabled() const;
   bool is_always_on_top() const;
 

@@ -44,7 +44,10 @@ gboolean accept_focus_after_first_draw(GtkWidget* widget, cairo_t*, gpointer) {
 void apply_initial_theme(State& state, const WindowAttributes& attributes) {
   // An explicit theme wins; otherwise the window follows the desktop's scheme
   // as it is now, and has no stored theme when the desktop cannot tell.
-  std::optional<Theme> theme = attributes.theme ? attributes.theme : read_desktop_theme();
+  // The desktop's scheme comes from the watcher's copy: the main thread never
+  // waits for the portal. Until its first answer the window has no stored
+  // theme, and takes the desktop's when it comes.
+  std::optional<Theme> theme = attributes.theme ? attributes.theme : state.context->theme_watcher->desktop_theme();
   if (!theme) return;
   set_app_prefers_dark_theme(*theme == Theme::Dark);
   state.theme = theme;

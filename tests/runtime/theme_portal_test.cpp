@@ -77,6 +77,9 @@ class FakePortal {
   }
 
   bool owns_name() const { return owns_name_; }
+  // Holds every Read from now on without answering, as a hung portal does.
+  void stop_answering() { silent_ = true; }
+  int unanswered_reads() const { return unanswered_.load(); }
   void set_scheme(uint32_t scheme) { scheme_ = scheme; }
   void emit(const char* space, const char* key, uint32_t value) {
     g_dbus_connection_emit_signal(connection_.get(), nullptr, "/org/freedesktop/portal/desktop",
@@ -95,6 +98,11 @@ class FakePortal {
     if (std::string(method) != "Read" || std::string(space) != "org.freedesktop.appearance" ||
         std::string(key) != "color-scheme") {
       g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.portal.Error.NotFound", "unknown");
+      return;
+    }
+    if (self->silent_) {
+      ++self->unanswered_;
+      self->held_.push_back(g_object_ref(invocation));  // kept, never answered
       return;
     }
     GVariant* inner = g_variant_new_variant(g_variant_new_uint32(self->scheme_.load()));
@@ -136,6 +144,9 @@ class FakePortal {
   glib::GObjectPtr<GDBusConnection> connection_;
   std::atomic<uint32_t> scheme_{1};
   std::atomic<bool> owns_name_{false};
+  std::atomic<bool> silent_{false};
+  std::atomic<int> unanswered_{0};
+  std::vector<gpointer> held_;  // the portal's thread only
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable ready_cv_;
@@ -182,30 +193,39 @@ TEST(ThemePortal, ReadsTheColourSchemeFromThePortal) {
       << result.err;
 }
 
-TEST(ThemePortal, WatcherHearsColourSchemeChanges) {
+TEST(ThemePortal, WatcherReadsTheSchemeOnceAndHearsItsChanges) {
   auto result = with_private_bus([] {
     FakePortal portal;
+    portal.set_scheme(0);
     std::mutex mutex;
     std::vector<std::string> heard;
+    auto heard_count = [&] {
+      std::lock_guard lock(mutex);
+      return heard.size();
+    };
     {
       ThemeWatcher watcher([&](Theme theme) {
         std::lock_guard lock(mutex);
         heard.push_back(name(theme));
       });
       say("subscribed: %s", watcher.subscribed() ? "yes" : "no");
+      // Its own first read, before any change is announced.
+      wait_until([&] { return heard_count() >= 1; });
+      say("first answer kept: %s", name(watcher.desktop_theme()));
       portal.emit("org.freedesktop.appearance", "accent-color", 1);  // another key: ignored
       portal.emit("org.freedesktop.appearance", "color-scheme", 1);
+      wait_until([&] { return heard_count() >= 2; });
+      say("change kept: %s", name(watcher.desktop_theme()));
       portal.emit("org.freedesktop.appearance", "color-scheme", 0);
-      wait_until([&] {
-        std::lock_guard lock(mutex);
-        return heard.size() >= 2;
-      });
+      wait_until([&] { return heard_count() >= 3; });
     }  // the destructor stops the watcher's thread
     std::lock_guard lock(mutex);
     for (const auto& theme : heard) say("heard %s", theme.c_str());
   });
   EXPECT_FALSE(result.timed_out) << result.out << result.err;
-  EXPECT_EQ(lines(result.out), (std::vector<std::string>{"subscribed: yes", "heard dark", "heard light"}))
+  EXPECT_EQ(lines(result.out),
+            (std::vector<std::string>{"subscribed: yes", "first answer kept: light", "change kept: dark",
+                                      "heard light", "heard dark", "heard light"}))
       << result.err;
 }
 
@@ -236,6 +256,8 @@ TEST(ThemePortal, NewWindowsFollowTheDesktopScheme) {
             .value_or(false);
       };
       auto window = handle.window(*handle.create_window(PendingWindow{"follows", {.title = "follows"}, {}}));
+      // The portal's answer may come after the window was made; it then takes it.
+      wait_until([&] { return window.theme() == Theme::Dark && prefers_dark(); });
       auto theme = window.theme();
       say("window theme: %s, GTK prefers dark: %s", theme ? name(*theme) : "error", prefers_dark() ? "yes" : "no");
       (void)handle.request_exit(0);
@@ -244,6 +266,27 @@ TEST(ThemePortal, NewWindowsFollowTheDesktopScheme) {
   EXPECT_FALSE(result.timed_out) << result.out << result.err;
   EXPECT_EQ(lines(result.out),
             (std::vector<std::string>{"window theme: dark, GTK prefers dark: yes", "loop returned 0"}))
+      << result.err;
+}
+
+TEST(ThemePortal, AHungPortalDelaysNoWindow) {
+  auto result = with_private_bus([] {
+    FakePortal portal;
+    portal.stop_answering();
+    run_loop_script({.driver = [&](RuntimeHandle& handle) {
+      // The runtime's read is on its way and held by the portal.
+      wait_until([&] { return portal.unanswered_reads() == 1; });
+      auto window = handle.window(*handle.create_window(PendingWindow{"prompt", {.title = "prompt"}, {}}));
+      auto theme = window.theme();
+      // Still held: the window was made, and its theme read, while the portal kept the call.
+      say("window made while the read was held: %s", portal.unanswered_reads() == 1 ? "yes" : "no");
+      say("theme without an answer: %s", theme ? name(*theme) : "error");
+      (void)handle.request_exit(0);
+    }});
+  });
+  EXPECT_FALSE(result.timed_out) << result.out << result.err;
+  EXPECT_EQ(lines(result.out), (std::vector<std::string>{"window made while the read was held: yes",
+                                                         "theme without an answer: light", "loop returned 0"}))
       << result.err;
 }
 
