@@ -201,6 +201,29 @@ class StubPrograms {
   // A folder for the test's own files.
   std::filesystem::path root() const { return root_; }
 
+  // Waits until no stub is running: once the program that launched them has
+  // ended, each launch it made has exec'd its stub (the launch waits for the
+  // exec), so when none is left running every line is in the log.
+  bool wait_until_none_running(std::chrono::milliseconds wait = 10s) const {
+    const std::string bin_dir = bin() + "/";
+    auto running = [&] {
+      for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline");
+        std::string command((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (command.find(bin_dir) != std::string::npos) return true;
+      }
+      return false;
+    };
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    while (running()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
   // The log's lines once there are `count`, or when `wait` has passed.
   std::vector<std::string> opened(size_t count, std::chrono::milliseconds wait = 10s) const {
     auto deadline = std::chrono::steady_clock::now() + wait;

@@ -77,7 +77,8 @@ TEST(OpenerCommands, AnswersAndOpens) {
   const std::set<std::string> expected_opens = {"xdg-open https://docs.example/a", "xdg-open https://docs.example/b",
                                                 "viewer https://other.example/", "xdg-open " + shared + "/a.txt"};
   auto opened = stubs.opened(expected_opens.size());
-  std::this_thread::sleep_for(500ms);
+  // A launch too many would have written its line by the time no stub runs.
+  EXPECT_TRUE(stubs.wait_until_none_running());
   opened = stubs.opened(expected_opens.size(), 0ms);
   EXPECT_EQ(opened.size(), expected_opens.size());
   EXPECT_EQ(std::set<std::string>(opened.begin(), opened.end()), expected_opens);
