@@ -93,7 +93,17 @@ Runtime Runtime::create(std::optional<std::string> application_id, bool any_thre
   g_signal_connect(application, "startup", G_CALLBACK(on_startup), context.get());
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), context.get());
   glib::GErrorPtr error;
-  g_application_register(G_APPLICATION(application), nullptr, glib::GErrorOut(error));
+  if (!g_application_register(G_APPLICATION(application), nullptr, glib::GErrorOut(error))) {
+    // An unregistered application is never activated, and the loop would wait
+    // for its start for ever: it runs as an instance of its own instead.
+    std::fprintf(stderr, "veloro: the application could not register (%s); it runs as an instance of its own\n",
+                 error ? error->message : "no reason given");
+    g_application_set_flags(G_APPLICATION(application), G_APPLICATION_NON_UNIQUE);
+    glib::GErrorPtr again;
+    if (!g_application_register(G_APPLICATION(application), nullptr, glib::GErrorOut(again))) {
+      fatal(std::string("Failed to initialize gtk backend!: ") + (again ? again->message : "the application cannot register"));
+    }
+  }
 
   context->requests = std::make_unique<WindowRequestQueue>(application);
   // Windows made before the desktop's scheme was known take it when it comes.
