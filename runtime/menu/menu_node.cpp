@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/menu/menu_handlers.hpp"
 #include "runtime/menu/menu_widgets.hpp"
 #include "runtime/menu/predefined_actions.hpp"
@@ -144,8 +145,8 @@ void MenuNode::show_in(const Shell& shell, int position) {
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
     instance.submenu = glib::GObjectPtr<GtkWidget>::retain(submenu);
   } else if (!GTK_IS_SEPARATOR_MENU_ITEM(widget)) {
-    connect_node(widget, "activate", G_CALLBACK(on_activate), shared_from_this());
-    if (model_.kind == Kind::Check) connect_node(widget, "toggled", G_CALLBACK(on_toggled), shared_from_this());
+    connect_node(widget, "activate", G_CALLBACK((glib::guarded_callback<"activate", &on_activate>)), shared_from_this());
+    if (model_.kind == Kind::Check) connect_node(widget, "toggled", G_CALLBACK((glib::guarded_callback<"toggled", &on_toggled>)), shared_from_this());
   }
   gtk_menu_shell_insert(shell.shell, widget, position);
   Shell inner{instance.submenu ? GTK_MENU_SHELL(instance.submenu.get()) : nullptr, shell.accel};

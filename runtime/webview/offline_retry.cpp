@@ -1,5 +1,7 @@
 #include "runtime/webview/offline_retry.hpp"
 
+#include "runtime/glib/c_callback_guard.hpp"
+
 #include <algorithm>
 
 namespace veloro::runtime {
@@ -7,9 +9,9 @@ namespace veloro::runtime {
 OfflineRetry::OfflineRetry(WebKitWebView* view, RetrySchedule schedule) : view_(view), schedule_(std::move(schedule)) {
   if (schedule_.delays.empty()) schedule_.delays.push_back(std::chrono::seconds(60));
   // The default monitor lives for the whole process; the connection goes with this object.
-  network_ = glib::connect(g_network_monitor_get_default(), "network-changed", G_CALLBACK(on_network_changed), this);
-  map_ = glib::connect(view, "map", G_CALLBACK(on_map), this);
-  unmap_ = glib::connect(view, "unmap", G_CALLBACK(on_unmap), this);
+  network_ = glib::connect(g_network_monitor_get_default(), "network-changed", G_CALLBACK((glib::guarded_callback<"network-changed", &on_network_changed>)), this);
+  map_ = glib::connect(view, "map", G_CALLBACK((glib::guarded_callback<"map", &on_map>)), this);
+  unmap_ = glib::connect(view, "unmap", G_CALLBACK((glib::guarded_callback<"unmap", &on_unmap>)), this);
 }
 
 void OfflineRetry::offline_page_loading(const std::string& url) {

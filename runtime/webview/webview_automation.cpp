@@ -1,5 +1,6 @@
 // WebDriver automation: when WebKitWebDriver starts a session on the
 // automated context, the session learns who we are and drives this webview.
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/webview/native_webview.hpp"
 
 namespace veloro::runtime {
@@ -14,7 +15,7 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer view) { ret
 }  // namespace
 
 void NativeWebview::connect_automation() {
-  connect(setup_.context.get(), "automation-started", G_CALLBACK(on_automation_started));
+  connect(setup_.context.get(), "automation-started", G_CALLBACK((glib::guarded_callback<"automation-started", &on_automation_started>)));
 }
 
 void NativeWebview::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
@@ -26,7 +27,7 @@ void NativeWebview::on_automation_started(WebKitWebContext*, WebKitAutomationSes
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   // Tied to the webview object: the handler goes when the webview does.
-  g_signal_connect_object(session, "create-web-view", G_CALLBACK(on_create_web_view), self->webview(),
+  g_signal_connect_object(session, "create-web-view", G_CALLBACK((glib::guarded_callback<"create-web-view", &on_create_web_view>)), self->webview(),
                           GConnectFlags(0));
 }
 

@@ -1,5 +1,6 @@
 // Downloads started by a webview: the core decides where they go (or
 // cancels them) and hears how they ended.
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/webview/download_path.hpp"
 #include "runtime/webview/native_webview.hpp"
 
@@ -54,7 +55,7 @@ void on_finished(WebKitDownload*, gpointer data) { report_end(*static_cast<Downl
 
 void NativeWebview::connect_downloads() {
   if (!attributes_.download_started && !attributes_.download_finished) return;
-  connect(setup_.context.get(), "download-started", G_CALLBACK(on_download_started));
+  connect(setup_.context.get(), "download-started", G_CALLBACK((glib::guarded_callback<"download-started", &on_download_started>)));
 }
 
 void NativeWebview::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
@@ -65,9 +66,9 @@ void NativeWebview::on_download_started(WebKitWebContext*, WebKitDownload* downl
                                     self->attributes_.download_finished};
   g_object_set_data_full(G_OBJECT(download), "veloro-download-report", report,
                          [](gpointer data) { delete static_cast<DownloadReport*>(data); });
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), report);
-  g_signal_connect(download, "failed", G_CALLBACK(on_failed), report);
-  g_signal_connect(download, "finished", G_CALLBACK(on_finished), report);
+  g_signal_connect(download, "decide-destination", G_CALLBACK((glib::guarded_callback<"decide-destination", &on_decide_destination>)), report);
+  g_signal_connect(download, "failed", G_CALLBACK((glib::guarded_callback<"failed", &on_failed>)), report);
+  g_signal_connect(download, "finished", G_CALLBACK((glib::guarded_callback<"finished", &on_finished>)), report);
 }
 
 }  // namespace veloro::runtime

@@ -1,5 +1,6 @@
 // File drag and drop over a webview: GTK's drag signals through the
 // DragDropState to the drop handler. Dropped files never reach the page.
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/glib/gobject_ptr.hpp"
 #include "runtime/webview/native_webview.hpp"
 
@@ -20,10 +21,10 @@ void NativeWebview::connect_drag_drop() {
     guint info = 0;
     if (gtk_target_list_find(targets, gdk_atom_intern_static_string("text/uri-list"), &info)) uri_list_info_ = info;
   }
-  connect(widget, "drag-data-received", G_CALLBACK(on_drag_data_received));
-  connect(widget, "drag-motion", G_CALLBACK(on_drag_motion));
-  connect(widget, "drag-drop", G_CALLBACK(on_drag_drop));
-  connect(widget, "drag-leave", G_CALLBACK(on_drag_leave));
+  connect(widget, "drag-data-received", G_CALLBACK((glib::guarded_callback<"drag-data-received", &on_drag_data_received>)));
+  connect(widget, "drag-motion", G_CALLBACK((glib::guarded_callback<"drag-motion", &on_drag_motion>)));
+  connect(widget, "drag-drop", G_CALLBACK((glib::guarded_callback<"drag-drop", &on_drag_drop>)));
+  connect(widget, "drag-leave", G_CALLBACK((glib::guarded_callback<"drag-leave", &on_drag_leave>)));
 }
 
 void NativeWebview::on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data,

@@ -2,6 +2,7 @@
 // receives the pointer before the window does, so it starts the resize drag
 // itself when the primary button (or a touch) goes down within the window's
 // resize border; further inside, the event goes on to the page.
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/webview/native_webview.hpp"
 #include "runtime/window/edge_resize.hpp"
 
@@ -19,8 +20,8 @@ bool resizable_from_edges(GtkWidget* toplevel) {
 
 void NativeWebview::connect_edge_resizing() {
   gtk_widget_add_events(widget(), GDK_BUTTON1_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_TOUCH_MASK);
-  connect(widget(), "button-press-event", G_CALLBACK(on_edge_press));
-  connect(widget(), "touch-event", G_CALLBACK(on_edge_press));
+  connect(widget(), "button-press-event", G_CALLBACK((glib::guarded_callback<"button-press-event", &on_edge_press>)));
+  connect(widget(), "touch-event", G_CALLBACK((glib::guarded_callback<"touch-event", &on_edge_press>)));
 }
 
 gboolean NativeWebview::on_edge_press(GtkWidget* widget, GdkEvent* event, gpointer) {

@@ -1,4 +1,5 @@
 // The back and forward mouse buttons over a webview (see mouse_buttons.hpp).
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/webview/mouse_buttons.hpp"
 #include "runtime/webview/native_webview.hpp"
 
@@ -23,8 +24,8 @@ guint double_click_time(GtkWidget* widget) {
 }  // namespace
 
 void NativeWebview::connect_side_buttons() {
-  connect(widget(), "button-press-event", G_CALLBACK(on_side_button));
-  connect(widget(), "button-release-event", G_CALLBACK(on_side_button));
+  connect(widget(), "button-press-event", G_CALLBACK((glib::guarded_callback<"button-press-event", &on_side_button>)));
+  connect(widget(), "button-release-event", G_CALLBACK((glib::guarded_callback<"button-release-event", &on_side_button>)));
 }
 
 gboolean NativeWebview::on_side_button(GtkWidget* widget, GdkEventButton* event, gpointer data) {

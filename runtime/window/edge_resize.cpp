@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/window/cursors.hpp"
 #include "runtime/window/display_backend.hpp"
 #include "runtime/window/native_window_state.hpp"
@@ -103,8 +104,8 @@ gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer data
 
 void connect_edge_resizing(State& state) {
   gpointer window = state.window.get();
-  state.connections.push_back(glib::connect(window, "motion-notify-event", G_CALLBACK(on_motion), &state));
-  state.connections.push_back(glib::connect(window, "button-press-event", G_CALLBACK(on_button_press), &state));
+  state.connections.push_back(glib::connect(window, "motion-notify-event", G_CALLBACK((glib::guarded_callback<"motion-notify-event", &on_motion>)), &state));
+  state.connections.push_back(glib::connect(window, "button-press-event", G_CALLBACK((glib::guarded_callback<"button-press-event", &on_button_press>)), &state));
 }
 
 }  // namespace veloro::runtime

@@ -2,6 +2,7 @@
 // GTK's signals. Getters read this cache, so they answer without a round
 // trip to the window manager and, right after a change is requested, still
 // report the state before it.
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/window/native_window_state.hpp"
 
 namespace veloro::runtime {
@@ -58,9 +59,9 @@ void read_initial_geometry(State& state) {
 
 void connect_cache_updaters(State& state) {
   gpointer window = state.window.get();
-  state.connections.push_back(glib::connect(window, "configure-event", G_CALLBACK(on_configure), &state));
-  state.connections.push_back(glib::connect(window, "window-state-event", G_CALLBACK(on_window_state), &state));
-  state.connections.push_back(glib::connect(window, "notify::scale-factor", G_CALLBACK(on_scale_factor), &state));
+  state.connections.push_back(glib::connect(window, "configure-event", G_CALLBACK((glib::guarded_callback<"configure-event", &on_configure>)), &state));
+  state.connections.push_back(glib::connect(window, "window-state-event", G_CALLBACK((glib::guarded_callback<"window-state-event", &on_window_state>)), &state));
+  state.connections.push_back(glib::connect(window, "notify::scale-factor", G_CALLBACK((glib::guarded_callback<"notify::scale-factor", &on_scale_factor>)), &state));
 }
 
 }  // namespace veloro::runtime

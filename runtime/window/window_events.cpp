@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/runtime_context.hpp"
 #include "runtime/window/background_color.hpp"
 #include "runtime/window/native_window_state.hpp"
@@ -100,12 +101,12 @@ void wire(State& state) {
   auto connect = [&](const char* signal, GCallback callback) {
     state.connections.push_back(glib::connect(widget, signal, callback, &state));
   };
-  connect("configure-event", G_CALLBACK(on_configure));
-  connect("window-state-event", G_CALLBACK(on_window_state));
-  connect("window-state-event", G_CALLBACK(on_fullscreen_state));
-  connect("focus-in-event", G_CALLBACK(on_focus_in));
-  connect("focus-out-event", G_CALLBACK(on_focus_out));
-  connect("draw", G_CALLBACK(on_draw));
+  connect("configure-event", G_CALLBACK((glib::guarded_callback<"configure-event", &on_configure>)));
+  connect("window-state-event", G_CALLBACK((glib::guarded_callback<"window-state-event", &on_window_state>)));
+  connect("window-state-event", G_CALLBACK((glib::guarded_callback<"window-state-event", &on_fullscreen_state>)));
+  connect("focus-in-event", G_CALLBACK((glib::guarded_callback<"focus-in-event", &on_focus_in>)));
+  connect("focus-out-event", G_CALLBACK((glib::guarded_callback<"focus-out-event", &on_focus_out>)));
+  connect("draw", G_CALLBACK((glib::guarded_callback<"draw", &on_draw>)));
   connect_edge_resizing(state);
 }
 
@@ -119,7 +120,7 @@ void connect_lifecycle_signals(State& state) {
   gpointer window = state.window.get();
   g_signal_connect_data(window, "delete-event", G_CALLBACK(on_delete),
                         new NativeTag{state.context, state.native_id}, free_tag, GConnectFlags(0));
-  g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), new NativeTag{state.context, state.native_id},
+  g_signal_connect_data(window, "destroy", G_CALLBACK((glib::guarded_callback<"destroy", &on_destroy>)), new NativeTag{state.context, state.native_id},
                         free_tag, GConnectFlags(0));
 }
 
