@@ -35,7 +35,7 @@ std::vector<std::string> run(LoopScript script) {
   // The driver's waits all came true.
   for (const auto& line : out) {
     EXPECT_FALSE(line.starts_with("input fence") || line.starts_with("the drag never") || line == "nothing dropped")
-        << line;
+        << line << "\n" << result.out << result.err;
   }
   return out;
 }
@@ -54,7 +54,26 @@ void glide(FakeInput& input, InputFence& fence, int from_x, int from_y, int to_x
 }
 
 // What the scenario's process has seen so far.
-std::atomic<bool> over_at_the_end{false}, left{false}, dropped{false}, page_saw_enter{false}, page_saw_drop{false};
+std::atomic<bool> left{false}, dropped{false}, page_saw_enter{false}, page_saw_drop{false};
+std::atomic<long> last_over{-1};  // x * 100000 + y of the last DragOver
+long position_key(int x, int y) { return static_cast<long>(x) * 100000 + y; }
+
+// Brings the pointer to (x, y) of the target until the target reports the
+// drag there. GTK's drag source skips a motion that comes while it waits for
+// the target's answer to the one before (seen here: a glide's last position
+// never reported), so the hand moves off by a pixel and back, as a person
+// would nudge the pointer, until the report comes.
+bool arrive(FakeInput& input, InputFence& fence, int screen_x, int screen_y, int x, int y) {
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (wait_until([&] { return last_over == position_key(x, y); }, 500ms)) return true;
+    input.move(screen_x - 1, screen_y);
+    fence.pass();
+    input.move(screen_x, screen_y);
+    fence.pass();
+  }
+  return last_over == position_key(x, y);
+}
 
 // Waits until the loop has nothing left to do above low priority: the idle
 // that reports a leave unless a drop came first has run by then.
@@ -138,8 +157,10 @@ std::vector<std::string> drag_onto_webview(bool drop, bool drag_drop_enabled = t
                 glide(input, fence, source->x + 40, source->y + 40, target->x + 100, target->y + 50);
                 glide(input, fence, target->x + 100, target->y + 50, target->x + 120, target->y + 60);
                 // The drag protocol's messages go on after the motion: wait for their outcome.
-                if (!wait_until([&] { return drag_drop_enabled ? over_at_the_end.load() : page_saw_enter.load(); }))
-                  say("the drag never arrived");
+                bool arrived = drag_drop_enabled
+                                   ? arrive(input, fence, target->x + 120, target->y + 60, 120, 60)
+                                   : wait_until([] { return page_saw_enter.load(); });
+                if (!arrived) say("the drag never arrived");
                 if (!drop) {
                   glide(input, fence, target->x + 120, target->y + 60, source->x + 40, source->y + 40);
                   if (!wait_until([] { return left.load(); })) say("the drag never left");
@@ -162,7 +183,7 @@ std::vector<std::string> drag_onto_webview(bool drop, bool drag_drop_enabled = t
                   say("%s enter %s", window->label.c_str(), paths(enter->paths).c_str());
                 } else if (auto* over = std::get_if<window_event::DragOver>(&window->event)) {
                   say("%s over %d,%d", window->label.c_str(), over->position.x, over->position.y);
-                  if (over->position.x == 120 && over->position.y == 60) over_at_the_end = true;
+                  last_over = position_key(over->position.x, over->position.y);
                 } else if (auto* drop = std::get_if<window_event::DragDrop>(&window->event)) {
                   say("%s drop %s at %d,%d", window->label.c_str(), paths(drop->paths).c_str(), drop->position.x,
                       drop->position.y);
