@@ -7,13 +7,11 @@
 
 #include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/glib/gobject_ptr.hpp"
+#include "runtime/webview/request_body.hpp"
 
 namespace veloro::runtime {
 
 namespace {
-
-// The request body is read in chunks of this size until the stream ends.
-constexpr gsize kBodyChunk = 1024;
 
 bool is_token_char(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
@@ -30,18 +28,10 @@ void finish_with_error(WebKitURISchemeRequest* request, GQuark domain, const cha
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-std::vector<uint8_t> read_body(WebKitURISchemeRequest* request) {
-  std::vector<uint8_t> body;
+// Nothing when the body cannot be read to its end.
+std::optional<std::vector<uint8_t>> read_body(WebKitURISchemeRequest* request) {
   auto stream = glib::adopt_gobject(webkit_uri_scheme_request_get_http_body(request));
-  if (!stream) return body;
-  for (;;) {
-    size_t offset = body.size();
-    body.resize(offset + kBodyChunk);
-    gssize read = g_input_stream_read(stream.get(), body.data() + offset, kBodyChunk, nullptr, nullptr);
-    body.resize(offset + static_cast<size_t>(std::max<gssize>(read, 0)));
-    if (read <= 0) break;  // only the end of the stream (or an error) ends the body; a read may come up short
-  }
-  return body;
+  return read_request_body(stream.get());
 }
 
 // A scheme's handler and the gate in front of its bodies.
@@ -66,7 +56,11 @@ std::optional<SchemeRequest> read_request(WebKitURISchemeRequest* request, const
       result.headers.emplace_back(name, value);
     }
   }
-  if (!gate || gate(result)) result.body = read_body(request);
+  if (!gate || gate(result)) {
+    auto body = read_body(request);
+    if (!body) return std::nullopt;  // answered with an error, never handed on short
+    result.body = std::move(*body);
+  }
   return result;
 }
 
