@@ -1,7 +1,9 @@
 // Cookie operations. WebKit answers them asynchronously; the layer waits by
-// running GTK iterations until the answer is there. Events that arrive
-// meanwhile are handled by GTK, and the runtime's loop picks its own queue
-// up again afterwards.
+// running GTK iterations until the answer is there (a caller on the main
+// thread needs its answer). Events that arrive meanwhile are handled by GTK,
+// and the runtime's loop picks its own queue up again afterwards. Across the
+// wait nothing here touches the webview: the cookie manager is held, and the
+// answer is shared with the callback.
 #include <libsoup/soup.h>
 
 #include "runtime/webview/native_webview.hpp"
@@ -107,8 +109,17 @@ gpointer hold(const std::shared_ptr<Answer<T>>& answer) {
   return new std::shared_ptr<Answer<T>>(answer);
 }
 
-WebKitCookieManager* cookie_manager(WebKitWebView* view) {
-  return webkit_website_data_manager_get_cookie_manager(webkit_web_view_get_website_data_manager(view));
+// The webview's cookie manager with the data manager that owns it, both held
+// until the answer arrives, whatever happens to the webview meanwhile.
+struct HeldCookieManager {
+  glib::GObjectPtr<WebKitWebsiteDataManager> data;
+  glib::GObjectPtr<WebKitCookieManager> cookies;
+  WebKitCookieManager* get() const { return cookies.get(); }
+};
+
+HeldCookieManager cookie_manager(WebKitWebView* view) {
+  WebKitWebsiteDataManager* data = webkit_web_view_get_website_data_manager(view);
+  return {glib::retain_gobject(data), glib::retain_gobject(webkit_website_data_manager_get_cookie_manager(data))};
 }
 
 RuntimeError gone() { return RuntimeError{"the webview has been closed"}; }
@@ -118,7 +129,8 @@ RuntimeError gone() { return RuntimeError{"the webview has been closed"}; }
 RuntimeResult<std::vector<Cookie>> NativeWebview::cookies_for_url(const std::string& url) {
   if (!alive()) return std::unexpected(gone());
   auto answer = std::make_shared<Answer<CookieList>>();
-  webkit_cookie_manager_get_cookies(cookie_manager(webview()), url.c_str(), nullptr,
+  auto manager = cookie_manager(webview());
+  webkit_cookie_manager_get_cookies(manager.get(), url.c_str(), nullptr,
                                     on_cookie_list<webkit_cookie_manager_get_cookies_finish>, hold(answer));
   return wait_for(answer);
 }
@@ -126,7 +138,8 @@ RuntimeResult<std::vector<Cookie>> NativeWebview::cookies_for_url(const std::str
 RuntimeResult<std::vector<Cookie>> NativeWebview::cookies() {
   if (!alive()) return std::unexpected(gone());
   auto answer = std::make_shared<Answer<CookieList>>();
-  webkit_cookie_manager_get_all_cookies(cookie_manager(webview()), nullptr,
+  auto manager = cookie_manager(webview());
+  webkit_cookie_manager_get_all_cookies(manager.get(), nullptr,
                                         on_cookie_list<webkit_cookie_manager_get_all_cookies_finish>, hold(answer));
   return wait_for(answer);
 }
@@ -135,7 +148,8 @@ RuntimeResult<void> NativeWebview::set_cookie(const Cookie& cookie) {
   if (!alive()) return std::unexpected(gone());
   auto answer = std::make_shared<Answer<void>>();
   auto soup = to_soup(cookie);
-  webkit_cookie_manager_add_cookie(cookie_manager(webview()), soup.get(), nullptr,
+  auto manager = cookie_manager(webview());
+  webkit_cookie_manager_add_cookie(manager.get(), soup.get(), nullptr,
                                    on_cookie_done<webkit_cookie_manager_add_cookie_finish>, hold(answer));
   return wait_for(answer);
 }
@@ -144,7 +158,8 @@ RuntimeResult<void> NativeWebview::delete_cookie(const Cookie& cookie) {
   if (!alive()) return std::unexpected(gone());
   auto answer = std::make_shared<Answer<void>>();
   auto soup = to_soup(cookie);
-  webkit_cookie_manager_delete_cookie(cookie_manager(webview()), soup.get(), nullptr,
+  auto manager = cookie_manager(webview());
+  webkit_cookie_manager_delete_cookie(manager.get(), soup.get(), nullptr,
                                       on_cookie_done<webkit_cookie_manager_delete_cookie_finish>, hold(answer));
   return wait_for(answer);
 }

@@ -25,6 +25,11 @@ void place(WindowRecord& window, WebviewRecord& webview, std::optional<Position>
   refresh_auto_resize(window, webview);
 }
 
+// The cookie operations wait for WebKit inside the message, and what runs
+// meanwhile may close this webview or change the window's records: the
+// operation holds the webview itself, not a reference into a record.
+std::shared_ptr<NativeWebview> held(WebviewRecord& webview) { return webview.webview; }
+
 }  // namespace
 
 WebviewDispatcher RuntimeHandle::webview(WindowId window, WebviewId webview) const {
@@ -61,22 +66,22 @@ RuntimeResult<void> WebviewDispatcher::evaluate_script_with_callback(std::string
 
 RuntimeResult<std::vector<Cookie>> WebviewDispatcher::cookies_for_url(std::string url) const {
   return flatten(read<RuntimeResult<std::vector<Cookie>>>(
-      [url = std::move(url)](WindowRecord&, WebviewRecord& webview) { return webview.webview->cookies_for_url(url); }));
+      [url = std::move(url)](WindowRecord&, WebviewRecord& webview) { return held(webview)->cookies_for_url(url); }));
 }
 
 RuntimeResult<std::vector<Cookie>> WebviewDispatcher::cookies() const {
   return flatten(read<RuntimeResult<std::vector<Cookie>>>(
-      [](WindowRecord&, WebviewRecord& webview) { return webview.webview->cookies(); }));
+      [](WindowRecord&, WebviewRecord& webview) { return held(webview)->cookies(); }));
 }
 
 RuntimeResult<void> WebviewDispatcher::set_cookie(Cookie cookie) const {
   return flatten(read<RuntimeResult<void>>(
-      [cookie = std::move(cookie)](WindowRecord&, WebviewRecord& webview) { return webview.webview->set_cookie(cookie); }));
+      [cookie = std::move(cookie)](WindowRecord&, WebviewRecord& webview) { return held(webview)->set_cookie(cookie); }));
 }
 
 RuntimeResult<void> WebviewDispatcher::delete_cookie(Cookie cookie) const {
   return flatten(read<RuntimeResult<void>>([cookie = std::move(cookie)](WindowRecord&, WebviewRecord& webview) {
-    return webview.webview->delete_cookie(cookie);
+    return held(webview)->delete_cookie(cookie);
   }));
 }
 

@@ -154,6 +154,47 @@ TEST(WebviewPersistence, CookieMessagesSetReadAndDelete) {
   EXPECT_TRUE(contains(out, "after delete "));
 }
 
+// What runs during the cookie wait (here an idle, which only that wait can
+// dispatch) closes the webview being read and makes and ends other windows.
+TEST(WebviewPersistence, CookiesReadWhileTheirWebviewClosesAndWindowsComeAndGo) {
+  struct Churn {
+    RuntimeHandle* handle;
+    WebviewIds read;
+    WindowId other;
+    bool waiting = false;
+    bool ran_during_wait = false;
+  };
+  auto out = run({.on_ready = [](RuntimeHandle& handle) {
+    WebviewAttributes attributes;
+    attributes.html = "<p>read</p>";
+    auto* churn = new Churn{&handle, create_webview_window(handle, "read", std::move(attributes)),
+                            create_window(handle, "other")};
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* churn = static_cast<Churn*>(data);
+          churn->ran_during_wait = churn->waiting;
+          RuntimeHandle& handle = *churn->handle;
+          (void)handle.webview(churn->read.window, churn->read.webview).close();
+          (void)handle.window(churn->other).destroy();
+          WebviewAttributes attributes;
+          attributes.html = "<p>new</p>";
+          create_webview_window(handle, "made-meanwhile", std::move(attributes));
+          return G_SOURCE_REMOVE;
+        },
+        churn);
+    churn->waiting = true;
+    auto cookies = handle.webview(churn->read.window, churn->read.webview).cookies();
+    churn->waiting = false;
+    say("answer %s", cookies ? "cookies" : cookies.error().message.c_str());
+    say("churn ran during the wait: %s", churn->ran_during_wait ? "yes" : "no");
+    delete churn;
+    (void)handle.request_exit(0);
+  }});
+  EXPECT_TRUE(contains(out, "answer cookies")) << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "churn ran during the wait: yes")) << testing::PrintToString(out);
+  EXPECT_TRUE(contains(out, "loop returned 0")) << testing::PrintToString(out);
+}
+
 TEST(WebviewPersistence, CookieGetterOnTheMainThreadAnswersAtOnce) {
   auto out = run({.on_ready = [](RuntimeHandle& handle) {
     WebviewAttributes attributes;
