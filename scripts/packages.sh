@@ -9,6 +9,7 @@ packages=(
   libbrotli-dev nlohmann-json3-dev libx11-dev libxtst-dev
   libgtest-dev googletest
   xvfb xauth dbus dbus-x11 webkit2gtk-driver metacity
+  weston  # the Wayland tests run a private headless Weston
   imagemagick  # import: scripts/screenshot.sh
   "$@"
 )
