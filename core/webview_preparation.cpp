@@ -7,20 +7,12 @@
 
 #include "core/app_manager.hpp"
 #include "core/assets/asset_protocol.hpp"
+#include "core/assets/webview_origin.hpp"
 #include "runtime/webview/webview_builder.hpp"
 
 namespace veloro {
 
 namespace {
-
-std::string origin_of(const std::string& url) {
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return url;
-  std::string origin = std::string(g_uri_get_scheme(uri)) + "://" + (g_uri_get_host(uri) ? g_uri_get_host(uri) : "");
-  if (g_uri_get_port(uri) > 0) origin += ":" + std::to_string(g_uri_get_port(uri));
-  g_uri_unref(uri);
-  return origin;
-}
 
 bool has_scheme(const std::string& url, std::string_view scheme) {
   GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
@@ -102,7 +94,7 @@ Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::Wind
     };
   }
   if (!attributes.schemes.contains("veloro")) {
-    attributes.schemes["veloro"] = asset_scheme_handler(app, origin_of(*url));
+    attributes.schemes["veloro"] = asset_scheme_handler(app, webview_origin(*url));
     // Assets are answered by address alone: no body is ever read.
     attributes.body_gates["veloro"] = [](const runtime::SchemeRequest&) { return false; };
   }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -123,11 +125,11 @@ TEST(AssetSchemeWebview, TheApplicationUrlAndItsFetchesAreServedFromTheStore) {
 // A loopback HTTP server serving one page, attached to the main context.
 class LoopbackPage {
  public:
-  explicit LoopbackPage(std::string body) : body_(std::move(body)) {
+  explicit LoopbackPage(std::string body, guint port = 0) : body_(std::move(body)) {
     server_ = soup_server_new(nullptr, nullptr);
     soup_server_add_handler(server_, "/", &LoopbackPage::handle, this, nullptr);
     GError* error = nullptr;
-    if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    if (!soup_server_listen_local(server_, port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
       std::fprintf(stderr, "server failed: %s\n", error ? error->message : "");
       std::_Exit(4);
     }
@@ -137,6 +139,7 @@ class LoopbackPage {
   }
   ~LoopbackPage() { g_object_unref(server_); }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  int port() const { return port_; }
 
  private:
   static void handle(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
@@ -218,6 +221,71 @@ TEST(AssetSchemeWebview, WithoutTheAllowOriginHeaderAPageOnAnotherOriginCannotRe
   ASSERT_TRUE(results.is_object()) << result.out;
   for (const char* url : {"veloro://localhost/app.js", "veloro://localhost/logo.svg"}) {
     EXPECT_TRUE(results["results"][url].contains("error")) << results.dump();
+  }
+}
+
+// How the window's address is written; the answers must allow the origin the
+// browser gives the page, which is not always the address as written.
+enum class Spelling { UpperCaseHost, ExplicitDefaultPort, NoHost };
+
+struct SpelledPage {
+  std::string url;
+  std::string origin;  // as the browser serialises it
+};
+
+SpelledPage spelled_page(Spelling spelling, const std::string& body) {
+  switch (spelling) {
+    case Spelling::UpperCaseHost: {
+      auto* server = new LoopbackPage(body);  // lives until the process ends with the loop
+      std::string port = std::to_string(server->port());
+      return {"http://LOCALHOST:" + port + "/", "http://localhost:" + port};
+    }
+    case Spelling::ExplicitDefaultPort: {
+      auto* server = new LoopbackPage(body, 80);  // the tests run as root
+      (void)server;
+      return {"http://127.0.0.1:80/", "http://127.0.0.1"};
+    }
+    case Spelling::NoHost: {
+      char path[] = "/tmp/veloro-asset-page-XXXXXX.html";
+      int fd = ::mkstemps(path, 5);
+      if (fd < 0 || ::write(fd, body.data(), body.size()) != static_cast<ssize_t>(body.size())) std::_Exit(7);
+      ::close(fd);
+      return {std::string("file://") + path, "null"};
+    }
+  }
+  std::_Exit(8);
+}
+
+TEST(AssetSchemeWebview, PagesReadTheAnswersWhateverTheSpellingOfTheirAddress) {
+  const std::pair<Spelling, const char*> cases[] = {{Spelling::UpperCaseHost, "upper-case host"},
+                                                    {Spelling::ExplicitDefaultPort, "explicit default port"},
+                                                    {Spelling::NoHost, "address without a host"}};
+  for (const auto& [spelling, name] : cases) {
+    SCOPED_TRACE(name);
+    auto result = test::run_scenario(
+        [spelling] {
+          auto page = spelled_page(spelling, page_fetching("['veloro://localhost/app.js']"));
+          auto window = test::window_config("main", "Spelled");
+          window.url = config::WebviewUrl{config::WebviewUrl::Kind::External, page.url};
+          Context context = test::make_context({window});
+          context.assets = holding_page_store(page_fetching("[]"));
+          context.config.security.headers = {
+              {"Access-Control-Expose-Headers", std::vector<std::string>{"Access-Control-Allow-Origin"}}};
+          std::printf("origin=%s\n", page.origin.c_str());
+          std::fflush(stdout);
+          auto app = app_builder().build(std::move(context));
+          if (!app) std::_Exit(2);
+          app->run([](const AppHandle& handle, const RunEvent& event) {
+            if (std::holds_alternative<run_event::Ready>(event)) report_results_when_ready(handle);
+          });
+        },
+        60s);
+    ASSERT_FALSE(result.timed_out) << result.err;
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    json results = results_of(result);
+    ASSERT_TRUE(results.is_object()) << result.out;
+    json expected = {{"status", 200}, {"type", "text/html"}, {"origin", origin_line(result)}, {"holdingPage", true}};
+    EXPECT_EQ(results["results"]["veloro://localhost/app.js"], expected) << results.dump();
   }
 }
 
