@@ -117,13 +117,25 @@ std::vector<std::string> open_popup(NewWindowResponse answer) {
                     };
                     create_webview_window(handle, "main", std::move(attributes));
                   },
-              .driver = [](RuntimeHandle& handle) {
+              .driver = [answer](RuntimeHandle& handle) {
                 auto webview = handle.webview(0, 0);
                 eval_until(webview, "document.title", "\"first\"");
                 say("window.open gave %s",
                     eval(webview, "window.open('vtest://localhost/popup') ? 'a window' : 'null'").value_or("?").c_str());
-                X11Client x11;
-                bool shown = wait_until([&] { return x11.find("vtest://localhost/popup").has_value(); }, 3s);
+                X11Client x11;  // the scenario's own windows only: a test alongside may open the same popup
+                bool shown = false;
+                if (answer == NewWindowResponse::Allow) {
+                  shown = wait_until([&] { return x11.find("vtest://localhost/popup", ::getpid()).has_value(); }, 10s);
+                } else {
+                  // A popup's window would be mapped before the main window's next
+                  // title reaches the X server (one connection, in order; no window
+                  // manager on this display to delay the map).
+                  auto window = handle.window(0);
+                  unsigned long xid = window.raw_window_handle().value_or(RawWindowHandle{}).xid;
+                  (void)window.set_title("after the popup request");
+                  if (!x11.wait_for_title(xid, "after the popup request", 5s)) say("title never reached the X server");
+                  shown = x11.find("vtest://localhost/popup", ::getpid()).has_value();
+                }
                 say(shown ? "popup window shown" : "no popup window");
                 (void)handle.request_exit(0);
               }});
