@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "runtime/fatal.hpp"
+#include "runtime/main_thread_check.hpp"
 #include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/released_objects_check.hpp"
 #include "runtime/webview/webview_layout.hpp"
@@ -112,6 +113,7 @@ void handle_message(RuntimeContext& context, Message message) {
 
 // One loop event: hooks (none), control flow to wait, then the mapping.
 void handle(RuntimeContext& context, LoopEvent event) {
+  check_main_thread(context, "the loop");
   if (context.control != ControlFlow::Exit) context.control = ControlFlow::Wait;
   std::visit(Overloaded{
                  [&](loop_event::Start&) { emit(context, run_event::Ready{}); },
@@ -136,6 +138,7 @@ bool takes_direct_path(const Message& message) {
 }
 
 void execute_direct(RuntimeContext& context, Message message) {
+  check_main_thread(context, "a runtime message");
   std::visit(Overloaded{
                  [&](message::Task& task) { task.run(); },
                  [&](message::Window& window) {

@@ -1,5 +1,7 @@
 #include "runtime/runtime_context.hpp"
 
+#include "runtime/main_thread_check.hpp"
+
 #include "runtime/theme/theme_watcher.hpp"
 #include "runtime/webview/web_context_store.hpp"
 #include "runtime/window/window_requests.hpp"
@@ -27,6 +29,7 @@ void RuntimeContext::unmap_native(unsigned native_id) {
 }
 
 WindowRecord* RuntimeContext::find_window(WindowId id) {
+  check_main_thread(*this, "the window store");
   auto it = windows.find(id);
   return it == windows.end() ? nullptr : &it->second;
 }

@@ -4,6 +4,7 @@
 #include "runtime/webview/webview_builder.hpp"
 
 #include "runtime/glib/object_watch.hpp"
+#include "runtime/main_thread_check.hpp"
 
 #include <cstdlib>
 
@@ -51,6 +52,7 @@ DropHandler queue_drop_events(RuntimeContext& context) {
 
 RuntimeResult<WebviewRecord> build_webview(RuntimeContext& context, WindowRecord& window, WebviewId id,
                                            WebviewAttributes attributes) {
+  check_main_thread(context, "webview creation");
   if (!window.window) return std::unexpected(errors::create_webview("the window has been closed"));
   std::optional<std::string> proxy;
   if (attributes.proxy_url) {

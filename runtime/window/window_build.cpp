@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "runtime/main_thread_check.hpp"
 #include "runtime/runtime_context.hpp"
 #include "runtime/theme/app_theme.hpp"
 #include "runtime/theme/theme_watcher.hpp"
@@ -57,6 +58,7 @@ void apply_initial_theme(State& state, const WindowAttributes& attributes) {
 
 RuntimeResult<std::shared_ptr<NativeWindow>> NativeWindow::create(RuntimeContext& context, WindowId id,
                                                                  const WindowAttributes& attributes) {
+  check_main_thread(context, "window creation");
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !context.application) return std::unexpected(errors::create_window());
   Placement placement = place_window(attributes, display_monitors(display), primary_monitor_index(display));

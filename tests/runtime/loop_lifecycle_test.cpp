@@ -192,5 +192,19 @@ TEST(LoopLifecycle, MessagesAfterTheLoopEndedFail) {
                                            "close: failed to send message to the webview", "loop returned 0"}));
 }
 
+// The window store belongs to the main thread: touching it from another
+// thread ends the program at once, naming what was touched.
+TEST(LoopLifecycle, TheWindowStoreOffTheMainThreadEndsTheProgramByName) {
+  auto result = run_raw({.driver = [](RuntimeHandle& handle) {
+    (void)handle.context().find_window(0);
+    say("still running");
+    (void)handle.request_exit(0);
+  }});
+  EXPECT_FALSE(result.exited) << result.out << result.err;
+  EXPECT_EQ(result.signal, SIGABRT) << result.out << result.err;
+  EXPECT_EQ(result.out.find("still running"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("veloro: the window store was called off the main thread"), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace veloro::test
