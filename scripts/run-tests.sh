@@ -12,10 +12,11 @@ package=$(scripts/package-deb.sh build) && scripts/check-deb.sh "$package" || pa
 cd build
 # -noreset: between two tests the shared X server may have no client left;
 # without it, it would reset then and refuse a test connecting meanwhile
-# ("Failed to initialize GTK").
+# ("Failed to initialize GTK"). Each test runs once: a test that fails fails
+# the run.
 tests_status=0
 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-  env GSETTINGS_BACKEND=memory ctest --output-on-failure --timeout 180 -j 2 --repeat until-pass:3 \
+  env GSETTINGS_BACKEND=memory ctest --output-on-failure --timeout 180 -j 2 \
   || tests_status=$?
 if [ "$package_status" -ne 0 ]; then
   echo "The Debian package check failed (status $package_status); its report is above the tests'." >&2
