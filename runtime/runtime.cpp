@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "runtime/fatal.hpp"
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/glib/object_watch.hpp"
 #include "runtime/loop.hpp"
 #include "runtime/theme/app_theme.hpp"
@@ -22,7 +23,7 @@ std::thread::id gtk_thread;
 
 void on_activate(GApplication*, gpointer data) {
   // The start event: read in the loop's first queue phase, after Resumed.
-  static_cast<RuntimeContext*>(data)->queue.push(loop_event::Start{});
+  glib::guard("activate", [&] { static_cast<RuntimeContext*>(data)->queue.push(loop_event::Start{}); });
 }
 
 void on_startup(GApplication*, gpointer) {}

@@ -58,12 +58,14 @@ MenuNode::~MenuNode() {
   for (auto& instance : instances_) leftovers.push_back(std::move(instance.widget));
   if (leftovers.empty()) return;
   auto destroy = [](gpointer data) -> gboolean {
-    auto* widgets = static_cast<std::vector<glib::GObjectPtr<GtkWidget>>*>(data);
-    for (auto& widget : *widgets) {
-      if (widget) gtk_widget_destroy(widget.get());
-    }
-    delete widgets;
-    return G_SOURCE_REMOVE;
+    std::unique_ptr<std::vector<glib::GObjectPtr<GtkWidget>>> widgets(
+        static_cast<std::vector<glib::GObjectPtr<GtkWidget>>*>(data));
+    return glib::guard("menu widgets release", [&]() -> gboolean {
+      for (auto& widget : *widgets) {
+        if (widget) gtk_widget_destroy(widget.get());
+      }
+      return G_SOURCE_REMOVE;
+    });
   };
   auto* widgets = new std::vector<glib::GObjectPtr<GtkWidget>>(std::move(leftovers));
   if (on_main_thread()) {

@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "runtime/menu/menu_node.hpp"
+#include "runtime/glib/c_callback_guard.hpp"
 
 namespace veloro::runtime::menu {
 
@@ -62,14 +63,18 @@ void MenuNode::popup(GtkWindow* window, std::optional<std::pair<double, double>>
   g_signal_connect_data(
       menu, "deactivate",
       G_CALLBACK(+[](GtkMenuShell*, gpointer data) {
-        auto* pending = new PopupClose(*static_cast<PopupClose*>(data));
-        g_idle_add(
-            [](gpointer data) -> gboolean {
-              std::unique_ptr<PopupClose> pending(static_cast<PopupClose*>(data));
-              if (auto node = pending->node.lock()) node->drop_root(pending->key);
-              return G_SOURCE_REMOVE;
-            },
-            pending);
+        glib::guard("popup menu deactivate", [&] {
+          auto* pending = new PopupClose(*static_cast<PopupClose*>(data));
+          g_idle_add(
+              [](gpointer data) -> gboolean {
+                std::unique_ptr<PopupClose> pending(static_cast<PopupClose*>(data));
+                return glib::guard("popup menu release", [&]() -> gboolean {
+                  if (auto node = pending->node.lock()) node->drop_root(pending->key);
+                  return G_SOURCE_REMOVE;
+                });
+              },
+              pending);
+        });
       }),
       close, [](gpointer data, GClosure*) { delete static_cast<PopupClose*>(data); }, GConnectFlags(0));
 

@@ -58,13 +58,15 @@ void NativeWebview::on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer u
   g_idle_add_full(
       200,
       [](gpointer data) -> gboolean {
-        auto* check = static_cast<LeaveCheck*>(data);
-        if (auto webview = check->webview.lock()) {
-          if (auto event = webview->drag_.leave_settled()) {
-            webview->setup_.drop_handler(webview->setup_.placement, std::move(*event));
+        return glib::guard("drag leave", [&]() -> gboolean {
+          auto* check = static_cast<LeaveCheck*>(data);
+          if (auto webview = check->webview.lock()) {
+            if (auto event = webview->drag_.leave_settled()) {
+              webview->setup_.drop_handler(webview->setup_.placement, std::move(*event));
+            }
           }
-        }
-        return G_SOURCE_REMOVE;
+          return G_SOURCE_REMOVE;
+        });
       },
       check, [](gpointer data) { delete static_cast<LeaveCheck*>(data); });
 }

@@ -2,6 +2,7 @@
 // scripts that wait for the first commit.
 #include "runtime/webview/native_webview.hpp"
 
+#include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/loop.hpp"
 
 namespace veloro::runtime {
@@ -76,19 +77,21 @@ void NativeWebview::evaluate_coalesced(std::string script) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        auto* flush = static_cast<Flush*>(data);
-        auto self = flush->webview.lock();
-        if (!self) return G_SOURCE_REMOVE;
-        // The rest of the turn's messages first: they may add more. Not
-        // inside a nested wait (the queue is not drained there), and never
-        // for longer than a moment.
-        if (loop_has_queued_events() && g_main_depth() <= 1 &&
-            g_get_monotonic_time() - flush->since < kMaxCoalescingDelayUs) {
-          return G_SOURCE_CONTINUE;
-        }
-        self->flush_scheduled_ = false;
-        self->flush_coalesced();
-        return G_SOURCE_REMOVE;
+        return glib::guard("coalesced scripts", [&]() -> gboolean {
+          auto* flush = static_cast<Flush*>(data);
+          auto self = flush->webview.lock();
+          if (!self) return G_SOURCE_REMOVE;
+          // The rest of the turn's messages first: they may add more. Not
+          // inside a nested wait (the queue is not drained there), and never
+          // for longer than a moment.
+          if (loop_has_queued_events() && g_main_depth() <= 1 &&
+              g_get_monotonic_time() - flush->since < kMaxCoalescingDelayUs) {
+            return G_SOURCE_CONTINUE;
+          }
+          self->flush_scheduled_ = false;
+          self->flush_coalesced();
+          return G_SOURCE_REMOVE;
+        });
       },
       new Flush{weak_from_this()}, [](gpointer data) { delete static_cast<Flush*>(data); });
 }

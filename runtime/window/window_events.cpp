@@ -39,9 +39,16 @@ PhysicalPosition scaled(int x, int y, int scale) {
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  auto* tag = static_cast<NativeTag*>(data);
-  push(*tag->context, tag->native_id, loop_event::NativeCloseRequested{});
-  return TRUE;  // the runtime decides (close sequence), GTK must not destroy the window itself
+  // The runtime decides (close sequence): GTK must not destroy the window
+  // itself, not even when the request could not be passed on.
+  return glib::guard(
+      "delete-event",
+      [&]() -> gboolean {
+        auto* tag = static_cast<NativeTag*>(data);
+        push(*tag->context, tag->native_id, loop_event::NativeCloseRequested{});
+        return TRUE;
+      },
+      [] { return gboolean(TRUE); });
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
