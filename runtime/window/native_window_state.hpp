@@ -9,6 +9,7 @@
 #include "runtime/geometry.hpp"
 #include "runtime/glib/gobject_ptr.hpp"
 #include "runtime/glib/signal_connection.hpp"
+#include "runtime/window/client_decorations.hpp"
 #include "runtime/window/native_window.hpp"
 #include "runtime/window_store.hpp"
 
@@ -55,6 +56,8 @@ struct NativeWindow::State {
   std::optional<bool> above_requested;
   std::optional<Theme> theme;
   SizeConstraints constraints;
+  // The decorations the size limits were last applied around (self-decorated windows).
+  DecorationExtent hinted_decorations;
   bool transparent = false;
 
   // The edge whose resize cursor edge resizing showed last, if any.

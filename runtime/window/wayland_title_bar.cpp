@@ -30,7 +30,9 @@ void add_wayland_title_bar(GtkWindow* window, const char* title) {
   gtk_event_box_set_above_child(GTK_EVENT_BOX(event_box), TRUE);
   gtk_widget_set_can_focus(event_box, FALSE);
   gtk_container_add(GTK_CONTAINER(event_box), header_bar);
-  gtk_widget_set_visible(event_box, TRUE);
+  // Shown now, not with the window, so that its height is known when the
+  // window's first size is set.
+  gtk_widget_show_all(event_box);
   gtk_window_set_titlebar(window, event_box);
   // Tied to the header bar's lifetime: disconnected automatically when it goes.
   g_signal_connect_object(window, "notify::resizable", G_CALLBACK(on_resizable_changed), header_bar,

@@ -95,6 +95,8 @@ RuntimeResult<std::shared_ptr<NativeWindow>> NativeWindow::create(RuntimeContext
   int scale = gtk_widget_get_scale_factor(widget);
   LogicalSize inner = to_logical(placement.inner_size.value_or(Size{kDefaultInnerSize}), scale);
   gtk_window_set_default_size(window, 1, 1);
+  // For a window with its own title bar GTK adds the bar and the shadows to
+  // this size, so it is the content's; the bar is already shown for that.
   gtk_window_resize(window, to_gtk_length(inner.width), to_gtk_length(inner.height));
 
   if (attributes.maximized) {

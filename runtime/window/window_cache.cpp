@@ -3,6 +3,8 @@
 // trip to the window manager and, right after a change is requested, still
 // report the state before it.
 #include "runtime/glib/c_callback_guard.hpp"
+#include "runtime/window/client_decorations.hpp"
+#include "runtime/window/geometry_hints.hpp"
 #include "runtime/window/native_window_state.hpp"
 
 namespace veloro::runtime {
@@ -18,10 +20,25 @@ void read_frame(State& state, GdkWindow* gdk_window) {
   state.outer_size = {frame.width, frame.height};
 }
 
+// A window that decorates itself reports its whole surface, header bar and
+// shadows included; its inner size is the content below the header bar,
+// and its size limits are kept around decorations that changed (the
+// shadows appear once it is mapped and go when it is maximized).
+void read_self_decorated_size(State& state, GtkWindow* window) {
+  int width = 0, height = 0;
+  gtk_window_get_size(window, &width, &height);
+  state.inner_size = {width, height};
+  DecorationExtent decorations = client_decoration_extent(window);
+  if (decorations == state.hinted_decorations) return;
+  state.hinted_decorations = decorations;
+  apply_geometry_hints(window, state.constraints);
+}
+
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
   auto& state = *static_cast<State*>(data);
   state.inner_position = {event->x, event->y};
   state.inner_size = {event->width, event->height};
+  if (gtk_window_get_titlebar(GTK_WINDOW(widget))) read_self_decorated_size(state, GTK_WINDOW(widget));
   if (GdkWindow* gdk_window = gtk_widget_get_window(widget)) read_frame(state, gdk_window);
   return FALSE;
 }

@@ -148,15 +148,14 @@ TEST(WaylandWindow, DrawsItsOwnHeaderBarWithTheTitleAndFollowsTitleAndResizable)
       << testing::PrintToString(out) << outcome.log;
 }
 
-// Disabled: it fails today, and shows a fault of the window layer under
-// Wayland. The window's area below its header bar is 1000x653 for an inner
-// size of 1000x700 (the header bar is taken out of it), inner_size() reads
-// 1052x752 (the client-side shadows are counted in), and asked for 400x300
-// the window keeps 848x501 below the header bar instead of its minimum
-// 900x600: the minimum reaches GTK's geometry hints as the size of the whole
-// surface, shadows and header bar included. Under X11 the same window keeps
-// 900x600 (WindowBuilding.SizeConstraintsBecomeMinimumSizeHints).
-TEST(WaylandWindow, DISABLED_ConfiguredSizeStaysWithinTheMinimumWhenAskedSmaller) {
+// Under Wayland the window draws its own header bar and GTK adds shadows
+// around it; the window layer's sizes still mean the content below the bar.
+// An inner size of 1000x700 gives 1000x700 of content and inner_size() reads
+// it back, and asked for 400x300 the window keeps its 900x600 minimum of
+// content: the limits are applied around the bar and the shadows, which
+// GTK's geometry hints would otherwise count in. Under X11 the same window
+// keeps 900x600 (WindowBuilding.SizeConstraintsBecomeMinimumSizeHints).
+TEST(WaylandWindow, ConfiguredSizeStaysWithinTheMinimumWhenAskedSmaller) {
   if (!PrivateWeston::installed()) GTEST_SKIP() << "weston is not installed (Debian package \"weston\")";
   WindowId id = 0;
   auto outcome = run_under_weston(
@@ -188,13 +187,16 @@ TEST(WaylandWindow, DISABLED_ConfiguredSizeStaysWithinTheMinimumWhenAskedSmaller
            return size ? size_text(int(size->width), int(size->height)) : size.error().message;
          };
          // Each size is the compositor's configure, applied by GTK.
-         say("first %s", wait_until([&] { return gtk_size() == "1000x700 content 1000x700"; }, 15s) ? "1000x700" : gtk_size().c_str());
+         wait_until([&] { return gtk_size() == "1000x700 content 1000x700"; }, 15s);
+         say("first %s", gtk_size().c_str());
          say("inner %s", inner().c_str());
          (void)window.set_size(LogicalSize{400, 300});
-         say("asked 400x300: %s", wait_until([&] { return gtk_size() == "900x600 content 900x600"; }, 15s) ? "900x600" : gtk_size().c_str());
+         wait_until([&] { return gtk_size() == "900x600 content 900x600"; }, 15s);
+         say("asked 400x300: %s", gtk_size().c_str());
          say("inner %s", inner().c_str());
          (void)window.set_size(LogicalSize{950, 650});
-         say("asked 950x650: %s", wait_until([&] { return gtk_size() == "950x650 content 950x650"; }, 15s) ? "950x650" : gtk_size().c_str());
+         wait_until([&] { return gtk_size() == "950x650 content 950x650"; }, 15s);
+         say("asked 950x650: %s", gtk_size().c_str());
          (void)handle.request_exit(0);
        }});
   const auto& out = outcome.out;
