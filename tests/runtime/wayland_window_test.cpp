@@ -148,6 +148,26 @@ TEST(WaylandWindow, DrawsItsOwnHeaderBarWithTheTitleAndFollowsTitleAndResizable)
       << testing::PrintToString(out) << outcome.log;
 }
 
+// GTK's size of the mapped window and the allocation of its child below the
+// header bar (where the webviews go), read on the main thread.
+std::string gtk_and_content_size(const RuntimeHandle& handle, GtkWindow* native) {
+  return on_main<std::string>(handle, [native] {
+           if (!gtk_widget_get_mapped(GTK_WIDGET(native))) return std::string("unmapped");
+           int width = 0, height = 0;
+           gtk_window_get_size(native, &width, &height);
+           GtkWidget* content = gtk_bin_get_child(GTK_BIN(native));
+           return size_text(width, height) + " content " +
+                  size_text(gtk_widget_get_allocated_width(content), gtk_widget_get_allocated_height(content));
+         })
+      .value_or("?");
+}
+
+template <class Window>
+std::string inner_size_text(const Window& window) {
+  auto size = window.inner_size();
+  return size ? size_text(int(size->width), int(size->height)) : size.error().message;
+}
+
 // Under Wayland the window draws its own header bar and GTK adds shadows
 // around it; the window layer's sizes still mean the content below the bar.
 // An inner size of 1000x700 gives 1000x700 of content and inner_size() reads
@@ -170,22 +190,8 @@ TEST(WaylandWindow, ConfiguredSizeStaysWithinTheMinimumWhenAskedSmaller) {
          auto gtk = window.gtk_window();
          if (!gtk) std::_Exit(3);
          GtkWindow* native = gtk->get();
-         auto gtk_size = [&] {
-           return on_main<std::string>(handle, [native] {
-                    if (!gtk_widget_get_mapped(GTK_WIDGET(native))) return std::string("unmapped");
-                    int width = 0, height = 0;
-                    gtk_window_get_size(native, &width, &height);
-                    // The window's child below the header bar: where the webviews go.
-                    GtkWidget* content = gtk_bin_get_child(GTK_BIN(native));
-                    return size_text(width, height) + " content " +
-                           size_text(gtk_widget_get_allocated_width(content), gtk_widget_get_allocated_height(content));
-                  })
-               .value_or("?");
-         };
-         auto inner = [&] {
-           auto size = window.inner_size();
-           return size ? size_text(int(size->width), int(size->height)) : size.error().message;
-         };
+         auto gtk_size = [&] { return gtk_and_content_size(handle, native); };
+         auto inner = [&] { return inner_size_text(window); };
          // Each size is the compositor's configure, applied by GTK.
          wait_until([&] { return gtk_size() == "1000x700 content 1000x700"; }, 15s);
          say("first %s", gtk_size().c_str());
@@ -205,6 +211,36 @@ TEST(WaylandWindow, ConfiguredSizeStaysWithinTheMinimumWhenAskedSmaller) {
   EXPECT_TRUE(contains(out, "asked 400x300: 900x600 content 900x600")) << testing::PrintToString(out) << outcome.log;
   EXPECT_TRUE(contains(out, "inner 900x600")) << testing::PrintToString(out) << outcome.log;
   EXPECT_TRUE(contains(out, "asked 950x650: 950x650 content 950x650")) << testing::PrintToString(out) << outcome.log;
+}
+
+// A maximum set on the shown window bounds the content below the header bar
+// too: asked for more, the window stops at 1100x750 of content.
+TEST(WaylandWindow, ConfiguredSizeStaysWithinTheMaximumSetWhileShown) {
+  if (!PrivateWeston::installed()) GTEST_SKIP() << "weston is not installed (Debian package \"weston\")";
+  WindowId id = 0;
+  auto outcome = run_under_weston(
+      {.on_ready = [&](RuntimeHandle& handle) {
+         id = create_window(handle, "main", {.title = "maximum", .inner_size = LogicalSize{1000, 700}});
+       },
+       .driver = [&](RuntimeHandle& handle) {
+         auto window = handle.window(id);
+         auto gtk = window.gtk_window();
+         if (!gtk) std::_Exit(3);
+         GtkWindow* native = gtk->get();
+         auto gtk_size = [&] { return gtk_and_content_size(handle, native); };
+         wait_until([&] { return gtk_size() == "1000x700 content 1000x700"; }, 15s);
+         say("first %s", gtk_size().c_str());
+         (void)window.set_max_size(LogicalSize{1100, 750});
+         (void)window.set_size(LogicalSize{1400, 1000});
+         wait_until([&] { return gtk_size() == "1100x750 content 1100x750"; }, 15s);
+         say("asked 1400x1000: %s", gtk_size().c_str());
+         say("inner %s", inner_size_text(window).c_str());
+         (void)handle.request_exit(0);
+       }});
+  const auto& out = outcome.out;
+  EXPECT_TRUE(contains(out, "first 1000x700 content 1000x700")) << testing::PrintToString(out) << outcome.log;
+  EXPECT_TRUE(contains(out, "asked 1400x1000: 1100x750 content 1100x750")) << testing::PrintToString(out) << outcome.log;
+  EXPECT_TRUE(contains(out, "inner 1100x750")) << testing::PrintToString(out) << outcome.log;
 }
 
 }  // namespace
