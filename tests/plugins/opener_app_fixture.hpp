@@ -7,6 +7,7 @@
 // process.
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -33,12 +34,20 @@ namespace veloro::test {
 using namespace std::chrono_literals;
 
 // One line on standard output, flushed at once so that a crash loses nothing.
+// The line goes out in one write: the driver thread and the loop's thread
+// both say things, and two writes per line let their lines interleave.
 inline void say(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vprintf(format, args);
+  va_list measure;
+  va_copy(measure, args);
+  int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::string line(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+  std::vsnprintf(line.data(), line.size(), format, args);
   va_end(args);
-  std::fputc('\n', stdout);
+  line.back() = '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
 }
 
