@@ -99,7 +99,7 @@ window.listenForClose = (target) => {
       auto visible = window->dispatcher().is_visible();
       if (!visible) {
         say("window gone");
-        for (;;) std::this_thread::sleep_for(1s);  // the loop ends the process
+        test::wait_for_process_end();  // the loop ends the process
       }
       // The delivery script was queued before this read, so it has run.
       say("kept open visible=%d x11=%d heard=%s", *visible ? 1 : 0, x11.find(title).has_value() ? 1 : 0,

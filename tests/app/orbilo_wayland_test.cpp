@@ -81,12 +81,12 @@ TEST(OrbiloWayland, ConnectsToTheCompositorNamesItsWindowAndShowsIt) {
   auto result = test::run_program(
       "/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", test::binary_dir() + "/app/orbilo", protocol.string()}, env, 60s,
       [&](int pid) {
-        auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < deadline && !all_seen) {
-          seen = read_protocol(read_file(protocol));
-          all_seen = seen.titled && !seen.min_size.empty() && seen.shown;
-          if (!all_seen) std::this_thread::sleep_for(20ms);
-        }
+        all_seen = test::wait_for_condition(
+            [&] {
+              seen = read_protocol(read_file(protocol));
+              return seen.titled && !seen.min_size.empty() && seen.shown;
+            },
+            30s);
         // No compositor asks a window to close from outside: the program and
         // its web processes (its process group) are ended.
         ::kill(-pid, SIGTERM);

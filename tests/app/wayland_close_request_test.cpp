@@ -132,7 +132,7 @@ GtkButton* close_button(GtkWindow* window) {
       auto visible = window->dispatcher().is_visible();
       if (!visible) {
         say("window gone");
-        for (;;) std::this_thread::sleep_for(1s);  // the loop ends the process
+        test::wait_for_process_end();  // the loop ends the process
       }
       // The delivery script was queued before this read, so it has run.
       say("kept open visible=%d heard=%s", *visible ? 1 : 0,

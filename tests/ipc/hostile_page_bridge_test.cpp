@@ -84,14 +84,13 @@ const Attack kAttacks[] = {
 // The page loaded again, with none of the last case's changes.
 bool reload(PageDriver& page) {
   page.eval("window.__previous = true; location.reload(); 0");
-  for (int i = 0; i < 500; ++i) {
-    if (page.eval("window.__previous === undefined && document.readyState === 'complete'", 2s).value_or("") ==
-        "true") {
-      return page.wait_ready();
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
+  bool reloaded = test::wait_for_condition(
+      [&] {
+        return page.eval("window.__previous === undefined && document.readyState === 'complete'", 2s).value_or("") ==
+               "true";
+      },
+      10s);
+  return reloaded && page.wait_ready();
 }
 
 // Every attack, one page load each, on the road the page's policy leaves:

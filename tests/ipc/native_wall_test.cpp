@@ -7,6 +7,8 @@
 // logged as one line, and the program keeps serving.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <stdexcept>
 
 #include "ipc/ipc_page_fixture.hpp"
@@ -27,7 +29,7 @@ ipc::CommandTable throwing_commands() {
   // Takes the call to answer later; the main-thread task that would answer throws.
   table.answers_itself("later_main", [](CommandCall& call) {
     std::thread([app = call.webview().app_handle(), resolver = call.resolver()]() mutable {
-      std::this_thread::sleep_for(50ms);
+      std::this_thread::sleep_for(50ms);  // the scenario: the answer comes after the call was taken
       (void)app.run_on_main_thread([resolver = std::move(resolver)] {
         throw std::runtime_error("thrown on the main thread before answering");
         resolver.resolve(1);
@@ -37,7 +39,7 @@ ipc::CommandTable throwing_commands() {
   // The same on a worker of the task runtime.
   table.answers_itself("later_worker", [](CommandCall& call) {
     runtime::spawn([resolver = call.resolver()] {
-      std::this_thread::sleep_for(50ms);
+      std::this_thread::sleep_for(50ms);  // the scenario: the answer comes after the call was taken
       throw std::runtime_error("thrown on a worker before answering");
       resolver.resolve(1);
     });
@@ -54,6 +56,9 @@ const std::vector<std::string> kThrowing = {"now",         "spawned",      "prep
                                             "taking",      "later_main",   "later_worker",
                                             "answered_then_throws"};
 
+// Navigations the hook has refused by throwing, in this process.
+std::atomic<int> thrown_navigations{0};
+
 IpcAppOptions wall_options() {
   IpcAppOptions options;
   for (const auto& name : kThrowing) options.granted.push_back("plugin:thrower|" + name);
@@ -63,6 +68,7 @@ IpcAppOptions wall_options() {
                        .invoke_handler(throwing_commands().handler())
                        .on_navigation([](const Webview&, std::string_view url) -> bool {
                          if (url.find("throwing-navigation") != std::string_view::npos) {
+                           ++thrown_navigations;
                            throw std::runtime_error("the navigation hook threw");
                          }
                          return true;
@@ -93,11 +99,12 @@ void drive(PageDriver& page) {
   }
   // A navigation whose hook throws is refused; the page stays and answers.
   page.run_async("location.href = 'vtest://localhost/throwing-navigation'; return 0");
-  std::this_thread::sleep_for(500ms);
+  // The hook has thrown, so the navigation was decided; the page then answers.
+  if (!wait_for_condition([] { return thrown_navigations >= 1; }, 10s)) say("the hook was never asked");
   say("after navigation=%s", page.eval("document.title").value_or("no answer").c_str());
   // A frame's navigation goes through the same hook.
   page.run_async(R"(document.getElementById('frame').src = 'vtest://localhost/throwing-navigation?frame'; return 0)");
-  std::this_thread::sleep_for(500ms);
+  if (!wait_for_condition([] { return thrown_navigations >= 2; }, 10s)) say("the hook was never asked for the frame");
   // A custom scheme whose handler throws: the request is finished (with a
   // bare 500, unreadable across origins) rather than left waiting.
   say("scheme=%s", page.run_async(R"(

@@ -225,12 +225,7 @@ class StubPrograms {
       }
       return false;
     };
-    auto deadline = std::chrono::steady_clock::now() + wait;
-    while (running()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return wait_for_condition([&] { return !running(); }, wait);
   }
 
   // The log's lines once there are `count`, or when `wait` has passed.

@@ -113,7 +113,8 @@ TEST(OpenerCommands, ABareGrantOpensNothing) {
                                                          "error \"Not allowed to open url tel:+331\"",
                                                          "error \"Not allowed to open path /etc/hostname\""}))
       << result.err;
-  std::this_thread::sleep_for(300ms);
+  // Every launch has logged its line once no stub program runs.
+  EXPECT_TRUE(stubs.wait_until_none_running());
   EXPECT_TRUE(stubs.opened(0, 0ms).empty());
 }
 

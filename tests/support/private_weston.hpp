@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/scenario.hpp"
+
 namespace veloro::test {
 
 class PrivateWeston {
@@ -109,17 +111,19 @@ class PrivateWeston {
     // The socket's file appears when Weston binds it, a moment before it
     // listens: ready once a connection is accepted.
     std::string socket = runtime_dir_ + "/" + socket_name();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (accepts(socket)) return true;
-      int status;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return fail("weston ended before opening its socket:\n" + log());
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool ended = false;
+    bool open = wait_for_condition(
+        [&] {
+          if (accepts(socket)) return true;
+          ended = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+          return ended;
+        },
+        std::chrono::seconds(15));
+    if (ended) {
+      pid_ = -1;
+      return fail("weston ended before opening its socket:\n" + log());
     }
-    return fail("weston's socket did not appear within 15 s:\n" + log());
+    return open ? true : fail("weston's socket did not appear within 15 s:\n" + log());
   }
 
   static bool accepts(const std::string& path) {
@@ -137,14 +141,10 @@ class PrivateWeston {
     ::kill(pid_, SIGTERM);
     // Weston ends its own clients (its desktop shell) on the way out; one
     // that does not end within the bound is killed.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool ended = wait_for_condition([&] { return ::waitpid(pid_, nullptr, WNOHANG) != 0; }, std::chrono::seconds(10));
+    if (!ended) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
   }

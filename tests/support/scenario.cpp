@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <thread>
 #include <sstream>
 
 namespace veloro::test {
@@ -126,6 +129,22 @@ std::vector<std::string> lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) result.push_back(line);
   return result;
+}
+
+bool wait_for_condition(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the polling interval
+  }
+  return condition();
+}
+
+void wait_for_process_end(std::chrono::milliseconds timeout) {
+  std::promise<void> never;
+  never.get_future().wait_for(timeout);
+  std::fprintf(stderr, "the process was not ended within %lld ms\n", static_cast<long long>(timeout.count()));
+  std::_Exit(8);
 }
 
 }  // namespace veloro::test

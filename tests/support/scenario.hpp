@@ -31,6 +31,15 @@ ScenarioResult run_program(const std::string& program, const std::vector<std::st
                            std::chrono::milliseconds timeout = std::chrono::seconds(60),
                            const std::function<void(int pid)>& while_running = nullptr);
 
+// Checks `condition` until it holds or `timeout` passes; whether it held.
+// The one place the support polls: for conditions with nothing to wait on
+// (a file another process writes, a page's state read by evaluation).
+bool wait_for_condition(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// Blocks this thread until the process is ended by another one (the loop's
+// exit), for at most `timeout`; then ends the process with status 8.
+[[noreturn]] void wait_for_process_end(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
 // The build tree's root (for test programs), from VELORO_TEST_BINARY_DIR.
 std::string binary_dir();
 
