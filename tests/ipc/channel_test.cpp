@@ -6,72 +6,20 @@
 // there. The fetch through a real page is in ChannelInWebview below.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <future>
-#include <map>
 #include <mutex>
 #include <regex>
 #include <set>
 #include <thread>
 
-#include "core/app_manager.hpp"
+#include "ipc/channel_recording.hpp"
 #include "ipc/channels/channel.hpp"
 #include "ipc/channels/channel_fetch.hpp"
 #include "ipc/channels/channel_reference.hpp"
 #include "ipc/channels/channel_scripts.hpp"
-#include "plugins/builtins.hpp"
-#include "runtime/webview/webview_dispatcher.hpp"
 #include "support/scenario.hpp"
-#include "support/test_context.hpp"
 
 namespace veloro::ipc {
 namespace {
-
-// A stand-in for a webview's script evaluation that records every script.
-struct ScriptLog {
-  std::mutex mutex;
-  std::vector<std::string> scripts;
-  bool fail = false;
-
-  std::vector<std::string> all() {
-    std::lock_guard lock(mutex);
-    return scripts;
-  }
-  std::string last() {
-    std::lock_guard lock(mutex);
-    return scripts.empty() ? "" : scripts.back();
-  }
-};
-
-const ChannelOwner kMain{"main", 1};
-
-ChannelTarget recording_target(const std::shared_ptr<ScriptLog>& log, const ChannelDataIpcQueue& queue,
-                               ChannelOwner owner = kMain) {
-  return ChannelTarget{std::move(owner),
-                       [log](std::string script) -> Result<void> {
-                         std::lock_guard lock(log->mutex);
-                         if (log->fail) return std::unexpected(Error::runtime("webview gone"));
-                         log->scripts.push_back(std::move(script));
-                         return {};
-                       },
-                       queue};
-}
-
-// The data id a fetch script asks for.
-uint32_t data_id_in(const std::string& script) {
-  std::smatch match;
-  static const std::regex header("'Veloro-Channel-Id': '([0-9]+)'");
-  if (!std::regex_search(script, match, header)) return UINT32_MAX;
-  return static_cast<uint32_t>(std::stoul(match[1]));
-}
-
-std::string json_string_of_size(size_t size) { return "\"" + std::string(size - 2, 'a') + "\""; }
-
-Bytes bytes_of_size(size_t size) {
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i % 256);
-  return bytes;
-}
 
 std::string fetch_script(uint32_t id, uint32_t data_id, const std::string& then) {
   return "window.__VELORO_INTERNALS__.invoke('plugin:__VELORO_CHANNEL__|fetch', null, { headers: { "
@@ -236,23 +184,9 @@ TEST(ReplyChannel, TheCallbackReceivesTheDataItselfAndNoEndRecord) {
 
 // --- Data ids ---
 
-// Runs in a process of its own (started by the case below), so that nothing
-// has taken a data id before it.
-TEST(ChannelDataIds, DISABLED_FirstParkedBodiesOfThisProcess) {
-  auto log = std::make_shared<ScriptLog>();
-  ChannelDataIpcQueue queue;
-  Channel channel(recording_target(log, queue), 1);
-  (void)channel.send_bytes(bytes_of_size(2048));
-  uint32_t first = data_id_in(log->last());
-  (void)channel.send(JsonText{json_string_of_size(10000)});
-  uint32_t second = data_id_in(log->last());
-  std::printf("data ids %u %u\n", first, second);
-}
-
 TEST(ChannelDataIds, TheFirstParkedBodyOfTheProcessTakesId0ThenId1) {
-  auto self = std::filesystem::read_symlink("/proc/self/exe").string();
-  auto result = test::run_program(
-      self, {"--gtest_also_run_disabled_tests", "--gtest_filter=ChannelDataIds.DISABLED_FirstParkedBodiesOfThisProcess"});
+  // A fresh process, so that nothing has taken a data id before its bodies.
+  auto result = test::run_program(VELORO_CHILD_BODIES, {"first-parked-data-ids"});
   ASSERT_TRUE(result.exited) << result.err;
   EXPECT_NE(result.out.find("data ids 0 1\n"), std::string::npos) << result.out;
 }
@@ -347,147 +281,14 @@ TEST(ChannelReference, Forms) {
 
 // --- Through real pages ---
 
-using namespace std::chrono_literals;
-
-// The JSON value of `script` in a webview, or nothing after `timeout`.
-std::optional<std::string> evaluate(const runtime::WebviewDispatcher& webview, std::string script,
-                                    std::chrono::milliseconds timeout = 5s) {
-  auto promise = std::make_shared<std::promise<std::string>>();
-  auto future = promise->get_future();
-  auto sent = webview.evaluate_script_with_callback(std::move(script),
-                                                    [promise](std::string json) { promise->set_value(std::move(json)); });
-  if (!sent || future.wait_for(timeout) != std::future_status::ready) return std::nullopt;
-  return future.get();
-}
-
-// Runs an async function body in the page and waits for the string it returns.
-std::string run_in_page(const runtime::WebviewDispatcher& webview, const std::string& body) {
-  evaluate(webview, "window.__result = undefined; (async () => {" + body +
-                        "})().then((v) => { window.__result = String(v); }, (e) => { window.__result = 'threw ' + e; }); 0");
-  for (int i = 0; i < 1500; ++i) {
-    auto value = evaluate(webview, "window.__result === undefined ? null : window.__result");
-    if (value && *value != "null") return nlohmann::json::parse(*value).get<std::string>();
-    std::this_thread::sleep_for(20ms);
-  }
-  return "timed out";
-}
-
-// The application of the page cases: windows `main` and `other` showing a
-// page of the "chantest" scheme, and two commands of the application itself
-// (allowed to local pages without a grant): `stream` sends three messages on
-// the channel it is given, one small, one parked JSON text, one parked raw;
-// `park` parks a body for the calling webview and answers its data id.
-[[noreturn]] void run_channel_app(std::function<void(const AppHandle&, const std::map<std::string, runtime::WebviewDispatcher>&)> driver) {
-  AppBuilder builder = app_builder();
-  builder.register_uri_scheme_protocol(
-      "chantest", [](const AppHandle&, const std::string&, runtime::SchemeRequest, runtime::SchemeResponder responder) {
-        std::string page = "<!doctype html><title>channel page</title>";
-        responder.respond(runtime::SchemeResponse{200, {{"Content-Type", "text/html"}}, Bytes(page.begin(), page.end())});
-      });
-  builder.invoke_handler([](CommandCall& call) {
-    if (call.command() == "stream") {
-      const auto* body = std::get_if<nlohmann::json>(&call.body());
-      auto channel = Channel::from_argument(call.webview(), body ? body->value("onMessage", nlohmann::json()) : nullptr);
-      if (!channel) {
-        call.resolver().reject(channel.error());
-        return true;
-      }
-      (void)channel->send_json("small");
-      (void)channel->send(JsonText{json_string_of_size(8192)});
-      (void)channel->send_bytes(bytes_of_size(1024));
-      call.resolver().resolve(nullptr);
-      return true;  // the last holder goes here: the end record follows
-    }
-    if (call.command() == "park") {
-      const auto& queue = call.webview().app_handle().state<ChannelDataIpcQueue>();
-      call.resolver().resolve(queue.park(channel_owner(call.webview()), JsonText{"\"secret\""}));
-      return true;
-    }
-    return false;
-  });
-  std::vector<config::WindowConfig> windows;
-  for (const char* label : {"main", "other"}) {
-    auto window = test::window_config(label);
-    window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "chantest://localhost/"};
-    windows.push_back(window);
-  }
-  auto app = builder.build(test::make_context(windows));
-  if (!app) {
-    std::printf("build failed: %s\n", app.error().message().c_str());
-    std::fflush(stdout);
-    std::_Exit(2);
-  }
-  std::thread thread;
-  app->run([&](const AppHandle& handle, const RunEvent& event) {
-    if (!std::holds_alternative<run_event::Ready>(event) || thread.joinable()) return;
-    thread = std::thread([handle, driver] {
-      std::map<std::string, runtime::WebviewDispatcher> pages;
-      for (int i = 0; i < 1000 && pages.size() < 2; ++i) {
-        for (const char* label : {"main", "other"}) {
-          auto webview = handle.manager().get_webview(label);
-          if (!webview || pages.contains(label)) continue;
-          auto dispatcher = handle.runtime().webview(webview->window_id(), webview->id());
-          if (evaluate(dispatcher, "document.title + (window.__VELORO_INTERNALS__ ? ' bridge' : '')", 1s).value_or("") ==
-              "\"channel page bridge\"") {
-            pages.emplace(label, dispatcher);
-          }
-        }
-        std::this_thread::sleep_for(20ms);
-      }
-      if (pages.size() < 2) {
-        std::printf("pages never loaded\n");
-      } else {
-        driver(handle, pages);
-      }
-      std::fflush(stdout);
-      std::_Exit(0);
-    });
-  });
-}
-
-// In a process of its own (started below), so that its parked bodies take
-// data ids 0 and 1.
-TEST(ChannelInWebview, DISABLED_StreamToARealPage) {
-  run_channel_app([](const AppHandle&, const std::map<std::string, runtime::WebviewDispatcher>& pages) {
-    std::string outcome = run_in_page(pages.at("main"), R"(
-      const records = [];
-      await new Promise((resolve) => {
-        const id = window.__VELORO_INTERNALS__.transformCallback((record) => {
-          records.push(record);
-          if (records.length === 4) resolve();
-        });
-        window.__VELORO_INTERNALS__.invoke('stream', { onMessage: '__CHANNEL__:' + id });
-        setTimeout(resolve, 15000);
-      });
-      const describe = (r) => r.end ? 'end ' + r.index
-        : r.index + ':' + (r.message instanceof ArrayBuffer ? 'buffer ' + r.message.byteLength + ' last ' + new Uint8Array(r.message)[1023]
-        : typeof r.message === 'string' ? 'string ' + r.message.length : JSON.stringify(r.message));
-      const again = async (id) => {
-        try {
-          await window.__VELORO_INTERNALS__.invoke('plugin:__VELORO_CHANNEL__|fetch', null, { headers: { 'Veloro-Channel-Id': id } });
-          return 'fetched';
-        } catch (e) {
-          return 'refused ' + e;
-        }
-      };
-      return records.map(describe).sort().join(';') + '|' + await again('0') + '|' + await again('1');
-    )");
-    std::printf("stream: %s\n", outcome.c_str());
-
-    std::string parked = run_in_page(pages.at("main"), "return await window.__VELORO_INTERNALS__.invoke('park');");
-    std::string fetch = "try { return 'fetched ' + JSON.stringify(await window.__VELORO_INTERNALS__.invoke("
-                        "'plugin:__VELORO_CHANNEL__|fetch', null, { headers: { 'Veloro-Channel-Id': '" + parked +
-                        "' } })); } catch (e) { return 'refused ' + e; }";
-    std::printf("other: %s\n", run_in_page(pages.at("other"), fetch).c_str());
-    std::printf("main: %s\n", run_in_page(pages.at("main"), fetch).c_str());
-  });
-}
-
+// The child body "stream-to-a-real-page" runs an application of two windows,
+// `main` and `other`, whose pages call two commands: `stream` sends three
+// messages on the channel it is given (one small, one parked JSON text, one
+// parked raw), `park` parks a body for the calling webview and answers its
+// data id. In a process of its own, so that its parked bodies take data ids
+// 0 and 1.
 TEST(ChannelInWebview, LargeMessagesAreFetchedOnceAndOnlyByTheirPage) {
-  auto self = std::filesystem::read_symlink("/proc/self/exe").string();
-  auto result = test::run_program(
-      self, {"--gtest_also_run_disabled_tests", "--gtest_filter=ChannelInWebview.DISABLED_StreamToARealPage"}, {},
-      std::chrono::seconds(90));
+  auto result = test::run_program(VELORO_CHILD_BODIES, {"stream-to-a-real-page"}, {}, std::chrono::seconds(90));
   ASSERT_FALSE(result.timed_out) << result.out << result.err;
   // Inline and parked messages in index order once sorted; the page's
   // second fetch of either parked body is refused.

@@ -302,23 +302,10 @@ TEST_F(OpenerLaunch, UnderWslPowerShellGetsTheTargetThroughItsEnvironment) {
   EXPECT_EQ(StubPrograms::field(*xdg, "target"), "") << "only PowerShell is given the variable";
 }
 
-// Prints the session this process sees, before and after its environment
-// changes. Run only by the test below, in a fresh process.
-TEST(OpenerWslProbe, DISABLED_PrintSession) {
-  auto describe = [] {
-    const auto& session = current_wsl_session();
-    return session ? session->distro + "|" + session->wslenv : std::string("none");
-  };
-  std::printf("session: %s\n", describe().c_str());
-  ::setenv("WSL_DISTRO_NAME", "Changed", 1);
-  std::printf("session: %s\n", describe().c_str());
-  std::fflush(stdout);
-}
-
 TEST(OpenerLaunchWsl, TheSessionIsReadOncePerProcess) {
   auto probe = [](std::vector<std::string> env) {
-    auto result = test::run_program("/proc/self/exe",
-                                    {"--gtest_also_run_disabled_tests", "--gtest_filter=OpenerWslProbe.*"}, env, 30s);
+    // A fresh process prints the session it sees, before and after its environment changes.
+    auto result = test::run_program(VELORO_CHILD_BODIES, {"wsl-session"}, env, 30s);
     std::vector<std::string> sessions;
     for (const auto& line : test::lines(result.out)) {
       if (line.starts_with("session: ")) sessions.push_back(line.substr(9));
