@@ -8,7 +8,6 @@
 // Usage: ipc_bench [part of a case name]
 #include <cstdarg>
 #include <cstdio>
-#include <future>
 #include <thread>
 
 #include "core/app_builder.hpp"
@@ -20,6 +19,8 @@
 #include "ipc/routing/command_table.hpp"
 #include "plugins/builtins.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"
+#include "support/page_driver.hpp"
+#include "support/scenario.hpp"
 
 using namespace veloro;
 using namespace std::chrono_literals;
@@ -172,43 +173,17 @@ window.minimalMessageCall = () => new Promise((resolve) => {
 });
 0)";
 
-class Page {
- public:
-  explicit Page(runtime::WebviewDispatcher webview) : webview_(std::move(webview)) {}
+// The value an async page expression yields, as JSON; -1 when it failed or
+// gave none within two minutes.
+nlohmann::json outcome(const test::LivePage& page, const std::string& expression) {
+  auto value = nlohmann::json::parse(page.run_async("return await " + expression + ";", 120s), nullptr, false);
+  return value.is_discarded() ? nlohmann::json(-1) : value;
+}
 
-  std::optional<std::string> eval(std::string script) const {
-    auto promise = std::make_shared<std::promise<std::string>>();
-    auto future = promise->get_future();
-    if (!webview_.evaluate_script_with_callback(std::move(script),
-                                                [promise](std::string json) { promise->set_value(std::move(json)); })) {
-      return std::nullopt;
-    }
-    if (future.wait_for(60s) != std::future_status::ready) return std::nullopt;
-    return future.get();
-  }
-
-  // The value an async page expression yields, as JSON.
-  nlohmann::json outcome(const std::string& expression) const {
-    static int counter = 0;
-    std::string slot = "window.__m" + std::to_string(counter++);
-    eval(slot + " = null; (async () => " + expression + ")().then(v => " + slot + " = v, e => " + slot +
-         " = -1); 0");
-    for (int i = 0; i < 12000; ++i) {
-      auto value = eval(slot);
-      if (value && *value != "null" && !value->empty()) return nlohmann::json::parse(*value, nullptr, false);
-      std::this_thread::sleep_for(10ms);
-    }
-    return -1;
-  }
-
-  double measure(const std::string& expression) const {
-    auto value = outcome(expression);
-    return value.is_number() ? value.get<double>() : -1;
-  }
-
- private:
-  runtime::WebviewDispatcher webview_;
-};
+double measure(const test::LivePage& page, const std::string& expression) {
+  auto value = outcome(page, expression);
+  return value.is_number() ? value.get<double>() : -1;
+}
 
 // When given, only the cases whose name holds this text run (for profiling one).
 std::string g_only;
@@ -221,18 +196,15 @@ void report(const char* name, double veloro, double bare, const char* unit) {
 
 void run_bench(const AppHandle& app) {
   std::optional<Webview> webview;
-  for (int i = 0; i < 500 && !webview; ++i) {
-    webview = app.manager().get_webview("main");
-    if (!webview) std::this_thread::sleep_for(10ms);
-  }
+  test::wait_for_condition([&] { return (webview = app.manager().get_webview("main")).has_value(); }, 10s);
   if (!webview) std::_Exit(3);
-  Page page(app.runtime().webview(webview->window_id(), webview->id()));
-  for (int i = 0; i < 500 && page.eval("document.title").value_or("") != "\"bench\""; ++i) std::this_thread::sleep_for(20ms);
-  page.eval("window.KEY = " + nlohmann::json(app.manager().invoke_key()).dump() + ";" + kPageHelpers);
+  test::LivePage page(app.runtime().webview(webview->window_id(), webview->id()));
+  page.wait_until_reads("document.title", "\"bench\"", 20s);
+  page.evaluate("window.KEY = " + nlohmann::json(app.manager().invoke_key()).dump() + ";" + kPageHelpers, 60s);
 
   // Warm both paths up.
-  page.measure("time(300, veloroCall)");
-  page.measure("time(300, bareCall)");
+  measure(page, "time(300, veloroCall)");
+  measure(page, "time(300, bareCall)");
 
   const std::string n = "2000";
   const std::string n4 = "8000";
@@ -269,16 +241,17 @@ void run_bench(const AppHandle& app) {
   const char* channel_case = "10,000 channel messages to one page (ms)";
   const char* event_case = "10,000 events to one page (ms)";
   // The page listens once; every later round reuses the listener.
-  page.outcome("window.__VELORO_INTERNALS__.invoke('plugin:event|listen', {event: 'bench-tick', target: {kind: 'Any'},"
-               " handler: window.__VELORO_INTERNALS__.transformCallback(() => window.__tick && window.__tick())})");
+  outcome(page, "window.__VELORO_INTERNALS__.invoke('plugin:event|listen', {event: 'bench-tick', target: {kind: 'Any'},"
+                " handler: window.__VELORO_INTERNALS__.transformCallback(() => window.__tick && window.__tick())})");
   // The baseline both cases are measured against: one evaluated script per
   // message, each calling one page function, as a framework without
   // coalescing sends them.
   auto one_evaluation_each = [&] {
-    page.eval("window.__bareGot = 0; window.__bareDone = null; window.__bareT0 = performance.now();"
-              " window.__bareCb = () => { if (++window.__bareGot === 10000) window.__bareDone = performance.now() - window.__bareT0; }; 0");
+    page.evaluate("window.__bareGot = 0; window.__bareDone = null; window.__bareT0 = performance.now();"
+                  " window.__bareCb = () => { if (++window.__bareGot === 10000) window.__bareDone = performance.now() - window.__bareT0; }; 0",
+                  60s);
     for (int i = 0; i < 10000; ++i) (void)webview->eval("window.__bareCb({i: " + std::to_string(i) + "})");
-    return page.measure(
+    return measure(page,
         "new Promise(r => { const poll = () => window.__bareDone !== null ? r(window.__bareDone) : setTimeout(poll, 5); poll(); })");
   };
 
@@ -287,14 +260,14 @@ void run_bench(const AppHandle& app) {
     for (const Case& one : cases) {
       if (!wanted(one.name)) continue;
       if (!one.bare.empty()) {
-        report(one.name, page.measure(one.veloro), page.measure(one.bare), one.unit);
+        report(one.name, measure(page, one.veloro), measure(page, one.bare), one.unit);
         continue;
       }
-      auto both = page.outcome(one.veloro);
+      auto both = outcome(page, one.veloro);
       if (both.is_array() && both.size() == 2) report(one.name, both[0].get<double>(), both[1].get<double>(), one.unit);
     }
     if (wanted(channel_case)) {
-      double channel = page.measure(
+      double channel = measure(page,
           "new Promise(resolve => { const I = window.__VELORO_INTERNALS__; let got = 0; const t0 = performance.now();"
           " const id = I.transformCallback(() => { if (++got === 10000) resolve(performance.now() - t0); });"
           " fetch(ipcUrl('plugin:bench|stream'), {method: 'POST', headers: H(), body: JSON.stringify({count: 10000,"
@@ -302,7 +275,7 @@ void run_bench(const AppHandle& app) {
       report(channel_case, channel, one_evaluation_each(), "ms");
     }
     if (wanted(event_case)) {
-      double events = page.measure(
+      double events = measure(page,
           "new Promise(resolve => { let got = 0; const t0 = performance.now();"
           " window.__tick = () => { if (++got === 10000) resolve(performance.now() - t0); };"
           " fetch(ipcUrl('plugin:bench|emit'), {method: 'POST', headers: H(), body: JSON.stringify({count: 10000})}); })");
@@ -317,7 +290,7 @@ void run_bench(const AppHandle& app) {
   std::string blocks;
   for (int block = 0; block < 10; ++block) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f ", page.measure("time(1000, veloroCall)"));
+    std::snprintf(text, sizeof text, "%.1f ", measure(page, "time(1000, veloroCall)"));
     blocks += text;
   }
   say("%s", blocks.c_str());
