@@ -83,14 +83,9 @@ const Attack kAttacks[] = {
 
 // The page loaded again, with none of the last case's changes.
 bool reload(PageDriver& page) {
-  page.eval("window.__previous = true; location.reload(); 0");
-  bool reloaded = test::wait_for_condition(
-      [&] {
-        return page.eval("window.__previous === undefined && document.readyState === 'complete'", 2s).value_or("") ==
-               "true";
-      },
-      10s);
-  return reloaded && page.wait_ready();
+  page.evaluate("window.__previous = true; location.reload(); 0");
+  return page.wait_until_reads("window.__previous === undefined && document.readyState === 'complete'", "true", 10s) &&
+         page.wait_ready();
 }
 
 // Every attack, one page load each, on the road the page's policy leaves:
@@ -109,7 +104,7 @@ void run_attacks(const std::string& road, const std::string& page_head) {
           std::string body = std::string(kRecorder) + "const originalStringify = JSON.stringify;\n{" + attack.script +
                              "}\n" + kCalls;
           say("%s: %s", attack.name, page.run_async(body).c_str());
-          if (auto note = page.eval("window.attackNote || ''"); note && *note != "\"\"") say("note %s", note->c_str());
+          if (auto note = page.evaluate("window.attackNote || ''"); note && *note != "\"\"") say("note %s", note->c_str());
         }
       },
       options, 120s);
@@ -284,26 +279,16 @@ TEST(CommittedDocument, ARemotePageNavigatingToALocalAddressIsNeverJudgedLocal) 
           RemotePage remote(remote_page(navigation.target, navigation.page_navigates), navigation.csp_header);
           std::atomic<bool> done{false};
           std::thread watcher = watch_uri(page, done);
-          page.eval("location.href = " + js_string(remote.url()) + "; 0");
+          page.evaluate("location.href = " + js_string(remote.url()) + "; 0");
           if (!navigation.page_navigates) {
-            for (int i = 0; i < 1000; ++i) {
-              if (page.eval("document.title === 'remote page' && window.firing === true", 2s).value_or("") == "true") {
-                break;
-              }
-              std::this_thread::sleep_for(10ms);
-            }
+            page.wait_until_reads("document.title === 'remote page' && window.firing === true", "true", 20s);
             auto webview = page.app().manager().get_webview("main");
             (void)page.app().runtime().webview(webview->window_id(), webview->id()).navigate(navigation.target);
           }
           // The local page in place: its address, and its own bridge there.
-          bool arrived = false;
-          for (int i = 0; i < 1000 && !arrived; ++i) {
-            arrived = page.eval("location.href === " + js_string(navigation.target) +
-                                    " && document.readyState === 'complete' && !!window.__VELORO_INTERNALS__",
-                                2s)
-                          .value_or("") == "true";
-            if (!arrived) std::this_thread::sleep_for(10ms);
-          }
+          bool arrived = page.wait_until_reads("location.href === " + js_string(navigation.target) +
+                                                   " && document.readyState === 'complete' && !!window.__VELORO_INTERNALS__",
+                                               "true", 20s);
           done = true;
           watcher.join();
           say("arrived %d", arrived);

@@ -4,7 +4,6 @@
 // commands the test context grants to local pages, and a driver thread that
 // runs script in the page and waits for its results. Used inside
 // run_scenario children only: the event loop ends the process.
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +19,7 @@
 #include "ipc/routing/command_table.hpp"
 #include "plugins/builtins.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"
+#include "support/page_driver.hpp"
 #include "support/scenario.hpp"
 #include "support/test_context.hpp"
 #include "veloro_ipc_scripts.hpp"
@@ -115,57 +115,20 @@ inline std::vector<std::string> probe_command_strings() {
   return commands;
 }
 
-// What the page driver can do, from its own thread.
-class PageDriver {
+// The page of `main` as its driver thread sees it: the page driver, the
+// application, and the page helpers the scenarios call.
+class PageDriver : public LivePage {
  public:
-  PageDriver(AppHandle app, runtime::WebviewDispatcher webview) : app_(std::move(app)), webview_(std::move(webview)) {}
+  PageDriver(AppHandle app, runtime::WebviewDispatcher webview) : LivePage(std::move(webview)), app_(std::move(app)) {}
 
   const AppHandle& app() const { return app_; }
   const std::string& key() const { return app_.manager().invoke_key(); }
 
-  // The JSON value of `script`, or nothing when it did not answer in time.
-  std::optional<std::string> eval(std::string script, std::chrono::milliseconds timeout = 10s) const {
-    auto promise = std::make_shared<std::promise<std::string>>();
-    auto future = promise->get_future();
-    auto sent = webview_.evaluate_script_with_callback(
-        std::move(script), [promise](std::string json) { promise->set_value(std::move(json)); });
-    if (!sent || future.wait_for(timeout) != std::future_status::ready) return std::nullopt;
-    return future.get();
-  }
-
-  // Runs the body of an async function in the page and waits for the JSON
-  // text of what it returns ("threw <error>" when it throws).
-  std::string run_async(const std::string& body, std::chrono::milliseconds timeout = 30s) const {
-    static std::atomic<int> counter{0};
-    std::string slot = "window.__results[" + std::to_string(counter++) + "]";
-    eval("window.__results = window.__results || {}; (async () => {" + body + "})().then(v => " + slot +
-         " = JSON.stringify(v === undefined ? null : v), e => " + slot + " = JSON.stringify('threw ' + e)); 0");
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      auto value = eval(slot, 5s);
-      if (value && *value != "null" && !value->empty()) {
-        // The slot holds the JSON text of the result, and the evaluation
-        // hands that text back as a JSON string: unwrap both layers.
-        auto slot_text = nlohmann::json::parse(*value, nullptr, false);
-        if (!slot_text.is_string()) return *value;
-        auto decoded = nlohmann::json::parse(slot_text.get<std::string>(), nullptr, false);
-        return decoded.is_string() ? decoded.get<std::string>() : slot_text.get<std::string>();
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    return "timed out";
-  }
-
   // Waits until the page has loaded and the page helpers are in.
   bool wait_ready() const {
-    for (int i = 0; i < 500; ++i) {
-      if (eval("document.title", 2s).value_or("") == "\"ipc page\"") {
-        eval(helpers());
-        return true;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    if (!wait_until_reads("document.title", "\"ipc page\"", 20s)) return false;
+    evaluate(helpers());
+    return true;
   }
 
   void exit() const { (void)app_.request_exit(0); }
@@ -199,7 +162,6 @@ console.error = (...args) => { window.consoleErrors.push(args.map(String).join('
   }
 
   AppHandle app_;
-  runtime::WebviewDispatcher webview_;
 };
 
 struct IpcAppOptions {
@@ -247,10 +209,7 @@ struct IpcAppOptions {
     if (!std::holds_alternative<run_event::Ready>(event) || thread.joinable()) return;
     thread = std::thread([handle, driver] {
       std::optional<Webview> webview;
-      for (int i = 0; i < 500 && !webview; ++i) {
-        webview = handle.manager().get_webview("main");
-        if (!webview) std::this_thread::sleep_for(10ms);
-      }
+      wait_for_condition([&] { return (webview = handle.manager().get_webview("main")).has_value(); }, 10s);
       if (!webview) {
         say("no webview");
         std::_Exit(3);

@@ -101,7 +101,7 @@ void drive(PageDriver& page) {
   page.run_async("location.href = 'vtest://localhost/throwing-navigation'; return 0");
   // The hook has thrown, so the navigation was decided; the page then answers.
   if (!wait_for_condition([] { return thrown_navigations >= 1; }, 10s)) say("the hook was never asked");
-  say("after navigation=%s", page.eval("document.title").value_or("no answer").c_str());
+  say("after navigation=%s", page.evaluate("document.title").value_or("no answer").c_str());
   // A frame's navigation goes through the same hook.
   page.run_async(R"(document.getElementById('frame').src = 'vtest://localhost/throwing-navigation?frame'; return 0)");
   if (!wait_for_condition([] { return thrown_navigations >= 2; }, 10s)) say("the hook was never asked for the frame");

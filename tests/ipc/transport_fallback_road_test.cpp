@@ -65,7 +65,7 @@ TEST(FallbackRoad, RepliesByCallbackScriptAndReplyChannel) {
   IpcAppOptions options;
   options.granted.push_back("plugin:nope|x");  // past the access check, to the router
   auto result = run_ipc_scenario([](PageDriver& page) {
-    page.eval(kHelpers);
+    page.evaluate(kHelpers);
     auto call = [&](const char* name, const std::string& message) {
       say("%s: %s", name, page.run_async("return await call(" + message + ")").c_str());
     };
@@ -119,7 +119,7 @@ TEST(FallbackRoad, RepliesByCallbackScriptAndReplyChannel) {
 
 TEST(FallbackRoad, UnreadableMessagesWriteToThePageConsoleAndGetNoReply) {
   auto result = run_ipc_scenario([](PageDriver& page) {
-    page.eval(kHelpers);
+    page.evaluate(kHelpers);
     auto raw = [&](const char* name, const std::string& text_expression) {
       say("%s: %s", name, page.run_async("return await postRaw(" + text_expression + ")").c_str());
     };
@@ -179,7 +179,7 @@ TEST(FallbackRoad, UnreadableMessagesWriteToThePageConsoleAndGetNoReply) {
 
 TEST(FallbackRoad, WrongKeyGetsNoAnswerAndOneLineWithoutTheKey) {
   auto result = run_ipc_scenario([](PageDriver& page) {
-    page.eval(kHelpers);
+    page.evaluate(kHelpers);
     std::fprintf(stderr, "KEY:%s\n", page.key().c_str());
     say("wrong key: %s",
         page.run_async("return await call({cmd: 'plugin:probe|answer', __VELORO_INVOKE_KEY__: KEY.slice(1) + 'x', "

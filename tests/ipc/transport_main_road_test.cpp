@@ -3,6 +3,8 @@
 // 500), and replies of every kind as a page of another origin sees them.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "ipc/transport/transport.hpp"
 #include "ipc_page_fixture.hpp"
 
