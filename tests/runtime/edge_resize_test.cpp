@@ -10,7 +10,7 @@
 #include "runtime/window/wayland_title_bar.hpp"
 #include "support/scenario.hpp"
 // Last: the X11 headers define short macro names.
-#include "private_display.hpp"
+#include "display_scenario.hpp"
 #include "input_fence.hpp"
 
 namespace veloro::test {
@@ -79,15 +79,7 @@ class PointerTest : public ::testing::Test {
   }
 
   std::vector<std::string> run(LoopScript script) {
-    std::string name = display_->name();
-    auto result = run_scenario(
-        [&] {
-          ::setenv("DISPLAY", name.c_str(), 1);
-          run_loop_script(std::move(script));
-        },
-        60s);
-    EXPECT_FALSE(result.timed_out) << result.out << result.err;
-    EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
+    auto result = run_loop_on(*display_, std::move(script));
     std::fprintf(stderr, "%s", result.err.c_str());
     auto out = lines(result.out);
     std::erase_if(out, [](const std::string& line) { return line.rfind("loop returned", 0) == 0; });

@@ -8,7 +8,7 @@
 #include "support/x11_client.hpp"
 #include "webview_fixture.hpp"
 // Last: the X11 headers define short macro names.
-#include "private_display.hpp"
+#include "display_scenario.hpp"
 
 namespace veloro::test {
 namespace {
@@ -21,16 +21,7 @@ std::vector<std::string> run(LoopScript script) {
   PrivateDisplay display;
   EXPECT_TRUE(display.ready()) << display.error();
   if (!display.ready()) return {};
-  std::string name = display.name();
-  auto result = run_scenario(
-      [&] {
-        ::setenv("DISPLAY", name.c_str(), 1);
-        run_loop_script(std::move(script));
-      },
-      60s);
-  EXPECT_FALSE(result.timed_out) << result.out << result.err;
-  EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
-  return lines(result.out);
+  return lines(run_loop_on(display, std::move(script)).out);
 }
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
