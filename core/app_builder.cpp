@@ -8,6 +8,7 @@
 #include "core/env.hpp"
 #include "core/invoke_key.hpp"
 #include "core/lifecycle.hpp"
+#include "runtime/application_identity.hpp"
 #include "runtime/fatal.hpp"
 
 namespace veloro {
@@ -89,6 +90,7 @@ Result<void> AppHandle::plugin(PluginPtr plugin) const {
 Result<App> AppBuilder::build(Context context) {
   bool gtk_app_id = context.config.enable_gtk_app_id;
   std::string identifier = context.config.identifier;
+  std::optional<std::string> product_name = context.config.product_name;
 
   ManagerParts parts;
   parts.bridge = builtins_.bridge;
@@ -108,6 +110,7 @@ Result<App> AppBuilder::build(Context context) {
 
   std::optional<std::string> application_id;
   if (gtk_app_id) application_id = identifier;
+  runtime::name_application(identifier, product_name);
   runtime::Runtime runtime = runtime::Runtime::create(application_id, any_thread_);
 
   // Menu activations reach the loop as user messages; the menu layer calls

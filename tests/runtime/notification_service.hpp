@@ -22,6 +22,28 @@ struct ShownNotification {
   std::string icon;
   std::string summary;
   std::string body;
+  std::string desktop_entry;  // the "desktop-entry" hint: where the desktop finds the name and icon
+};
+
+// A private session bus for a scenario's process and the WebKit processes it
+// starts. Up before anything connects to a session bus.
+struct PrivateBus {
+  PrivateBus() : bus(g_test_dbus_new(G_TEST_DBUS_NONE)) {
+    // g_test_dbus_up() unsets DISPLAY (against X11 auto-launch); the windows need it.
+    const char* display = g_getenv("DISPLAY");
+    std::string kept = display ? display : "";
+    g_test_dbus_up(bus);
+    if (display) g_setenv("DISPLAY", kept.c_str(), TRUE);
+  }
+  ~PrivateBus() {
+    // Stopped and left, not taken down: WebKit keeps the session bus
+    // connection for the life of the process, and taking the bus down (which
+    // releasing the object also does) waits 30 s for that connection to go.
+    // The scenario's process ends right after.
+    g_test_dbus_stop(bus);
+  }
+  const char* address() const { return g_test_dbus_get_bus_address(bus); }
+  GTestDBus* bus;
 };
 
 class NotificationService {
@@ -123,15 +145,20 @@ class NotificationService {
     } else if (name == "Notify") {
       const char *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
       guint replaces = 0;
-      g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, nullptr, nullptr,
+      GVariant* hints = nullptr;
+      g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, nullptr, &hints,
                     nullptr);
-      ShownNotification shown{0, app, icon, summary, body};
+      const char* desktop_entry = "";
+      g_variant_lookup(hints, "desktop-entry", "&s", &desktop_entry);
+      ShownNotification shown{0, app, icon, summary, body, desktop_entry};
+      g_variant_unref(hints);
       {
         std::lock_guard lock(self->mutex_);
         shown.id = replaces ? replaces : ++self->next_id_;
         self->shown_.push_back(shown);
       }
-      say("notify app=%s icon=%s summary=%s body=%s", app, icon, summary, body);
+      say("notify app=%s icon=%s summary=%s body=%s desktop-entry=%s", app, icon, summary, body,
+          shown.desktop_entry.c_str());
       g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", shown.id));
     } else {
       g_dbus_method_invocation_return_value(invocation, nullptr);

@@ -31,23 +31,6 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// A private session bus for this scenario's process and the WebKit
-// processes it starts. Up before anything connects to a session bus.
-struct PrivateBus {
-  PrivateBus() : bus(g_test_dbus_new(G_TEST_DBUS_NONE)) {
-    // g_test_dbus_up() unsets DISPLAY (against X11 auto-launch); the windows need it.
-    const char* display = g_getenv("DISPLAY");
-    std::string kept = display ? display : "";
-    g_test_dbus_up(bus);
-    if (display) g_setenv("DISPLAY", kept.c_str(), TRUE);
-  }
-  ~PrivateBus() {
-    g_test_dbus_down(bus);
-    g_object_unref(bus);
-  }
-  GTestDBus* bus;
-};
-
 const std::map<std::string, Page> kPages{{"/", Page{.body = "<title>page</title>"}}};
 
 std::string origin(const LoopbackServer& server) { return "http://127.0.0.1:" + std::to_string(server.port()); }
@@ -102,7 +85,7 @@ TEST(WebviewPermissions, AGrantedNotificationReachesTheDesktopAndItsClickBringsT
     std::unique_ptr<LoopbackServer> server;
     run_loop_script({.on_ready =
                          [&](RuntimeHandle& handle) {
-                           service = std::make_unique<NotificationService>(g_test_dbus_get_bus_address(bus.bus));
+                           service = std::make_unique<NotificationService>(bus.address());
                            server = std::make_unique<LoopbackServer>(kPages);
                            WebviewAttributes attributes;
                            attributes.url = server->url("/");
@@ -146,22 +129,40 @@ TEST(WebviewPermissions, AGrantedNotificationReachesTheDesktopAndItsClickBringsT
   EXPECT_TRUE(contains(out, "window presented")) << testing::PrintToString(out);
 }
 
-// Disabled: here Notification.permission reads "default", not "denied", at
-// an origin given to WebKit as disallowed, and the navigation to the unnamed
-// origin's page is not yet waited for right. To be finished.
-TEST(WebviewPermissions, DISABLED_DeniedAndUnnamedOriginsGetNothingAndNoDialog) {
+// Shows `url` and waits until its document is the one in the webview (the
+// address switches as soon as a navigation starts; the page answers later).
+bool show(const WebviewDispatcher& webview, const std::string& url) {
+  (void)webview.navigate(url);
+  return eval_until(webview, "location.href + ' ' + document.readyState", "\"" + url + " complete\"");
+}
+
+// Asks for notifications and says what the page reads before and after, and
+// whether a dialog was shown meanwhile.
+void ask_and_say(const RuntimeHandle& handle, const WebviewDispatcher& webview, const std::string& who) {
+  std::string before = eval(webview, "Notification.permission").value_or("?");
+  start(webview, "Notification.requestPermission()");
+  eval_until(webview, "typeof window.__answer", "\"string\"");
+  say("%s reads %s, asks %s, then reads %s, dialog %s", who.c_str(), before.c_str(),
+      eval(webview, "window.__answer").value_or("?").c_str(), eval(webview, "Notification.permission").value_or("?").c_str(),
+      dialog_shown(handle) ? "shown" : "none");
+  (void)eval(webview, "new Notification('from " + who + "'); 0");
+}
+
+// WebKit hides a refusal from a page that has not asked yet (against
+// fingerprinting): such a page reads "default", and "denied" once it asks.
+TEST(WebviewPermissions, DeniedAndUnnamedOriginsGetNothingAndNoDialog) {
   auto out = run([] {
     PrivateBus bus;
     std::unique_ptr<NotificationService> service;
     std::unique_ptr<LoopbackServer> denied, unnamed, granted;
     run_loop_script({.on_ready =
                          [&](RuntimeHandle& handle) {
-                           service = std::make_unique<NotificationService>(g_test_dbus_get_bus_address(bus.bus));
+                           service = std::make_unique<NotificationService>(bus.address());
                            denied = std::make_unique<LoopbackServer>(kPages);
                            unnamed = std::make_unique<LoopbackServer>(kPages);
                            granted = std::make_unique<LoopbackServer>(kPages);
                            WebviewAttributes attributes;
-                           attributes.url = denied->url("/");
+                           attributes.url = "about:blank";
                            PermissionPolicy policy;
                            policy.origins[origin(*denied)] = {{PermissionKind::Notifications, PermissionRule::Deny},
                                                               {PermissionKind::UserMedia, PermissionRule::Deny}};
@@ -172,32 +173,22 @@ TEST(WebviewPermissions, DISABLED_DeniedAndUnnamedOriginsGetNothingAndNoDialog) 
                      .driver =
                          [&](RuntimeHandle& handle) {
                            auto webview = handle.webview(0, 0);
-                           eval_until(webview, "document.title", "\"page\"");
-                           say("denied reads %s", eval(webview, "Notification.permission").value_or("?").c_str());
-                           (void)eval(webview, "new Notification('from denied'); 0");
-
-                           (void)webview.navigate(unnamed->url("/"));
-                           wait_until([&] { return webview.url().value_or("") == unnamed->url("/"); });
-                           eval_until(webview, "document.title", "\"page\"");
-                           start(webview, "Notification.requestPermission()");
-                           eval_until(webview, "window.__answer", "\"denied\"");
-                           say("unnamed asks %s, dialog %s", eval(webview, "window.__answer").value_or("?").c_str(),
-                               dialog_shown(handle) ? "shown" : "none");
-                           (void)eval(webview, "new Notification('from unnamed'); 0");
-
+                           if (show(webview, denied->url("/"))) ask_and_say(handle, webview, "denied");
+                           if (show(webview, unnamed->url("/"))) ask_and_say(handle, webview, "unnamed");
                            // The fence: a notification that is sent arrives after those that were not.
-                           (void)webview.navigate(granted->url("/"));
-                           wait_until([&] { return webview.url().value_or("") == granted->url("/"); });
-                           eval_until(webview, "document.title", "\"page\"");
-                           (void)eval(webview, "new Notification('from granted'); 0");
-                           wait_until([&] { return !service->shown().empty(); }, 10s);
+                           if (show(webview, granted->url("/"))) {
+                             (void)eval(webview, "new Notification('from granted'); 0");
+                             wait_until([&] { return !service->shown().empty(); }, 10s);
+                           }
                            for (const auto& shown : service->shown()) say("shown %s", shown.summary.c_str());
                            on_main_thread([&] { service.reset(); denied.reset(); unnamed.reset(); granted.reset(); });
                            (void)handle.request_exit(0);
                          }});
   });
-  EXPECT_TRUE(contains(out, "denied reads \"denied\"")) << testing::PrintToString(out);
-  EXPECT_TRUE(contains(out, "unnamed asks \"denied\", dialog none")) << testing::PrintToString(out);
+  for (const std::string who : {"denied", "unnamed"}) {
+    EXPECT_TRUE(contains(out, who + " reads \"default\", asks \"denied\", then reads \"denied\", dialog none"))
+        << who << " " << testing::PrintToString(out);
+  }
   EXPECT_TRUE(contains(out, "shown from granted")) << testing::PrintToString(out);
   EXPECT_FALSE(contains(out, "shown from denied"));
   EXPECT_FALSE(contains(out, "shown from unnamed"));
