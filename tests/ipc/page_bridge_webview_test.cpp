@@ -26,6 +26,7 @@
 #include "ipc/page_script_rendering.hpp"
 #include "plugins/builtins.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"
+#include "support/page_driver.hpp"
 #include "support/scenario.hpp"
 #include "support/test_context.hpp"
 
@@ -33,7 +34,7 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
-#include "runtime/private_display.hpp"
+#include "runtime/display_scenario.hpp"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -129,31 +130,20 @@ struct BridgeSetup {
 
 // The driver's view of the running application; every call blocks until the
 // page or the recorder has answered.
-class Driver {
+class Driver : public LivePage {
  public:
-  Driver(AppHandle app, runtime::WebviewDispatcher webview) : app_(std::move(app)), webview_(std::move(webview)) {}
+  Driver(AppHandle app, runtime::WebviewDispatcher webview) : LivePage(std::move(webview)), app_(std::move(app)) {}
 
   const AppHandle& app() const { return app_; }
-  const runtime::WebviewDispatcher& webview() const { return webview_; }
   const std::string& key() const { return app_.manager().invoke_key(); }
 
   // The JSON value of `script`, "" for undefined, "no answer" on timeout.
   std::string eval(std::string script, std::chrono::milliseconds timeout = 5s) const {
-    auto promise = std::make_shared<std::promise<std::string>>();
-    auto future = promise->get_future();
-    auto sent = webview_.evaluate_script_with_callback(std::move(script),
-                                                       [promise](std::string json) { promise->set_value(std::move(json)); });
-    if (!sent || future.wait_for(timeout) != std::future_status::ready) return "no answer";
-    return future.get();
+    return evaluate(std::move(script), timeout).value_or("no answer");
   }
 
   bool eval_until(const std::string& script, const std::string& expected, std::chrono::milliseconds timeout = 10s) const {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      if (eval(script, 2s) == expected) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    return wait_until_reads(script, expected, timeout);
   }
 
   // Runs `expression` (a promise or a value) in the page and waits for it to
@@ -192,7 +182,7 @@ class Driver {
   void on_main(std::function<void(WebKitWebView*)> act) const {
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();
-    (void)webview_.with_webview([act, done](WebKitWebView* view) {
+    (void)webview().with_webview([act, done](WebKitWebView* view) {
       act(view);
       done->set_value();
     });
@@ -201,7 +191,6 @@ class Driver {
 
  private:
   AppHandle app_;
-  runtime::WebviewDispatcher webview_;
   mutable int next_slot_ = 0;
 };
 
@@ -288,12 +277,8 @@ Report run(BridgeSetup setup) {
     EXPECT_TRUE(display->ready()) << display->error();
     if (!display->ready()) return {};
   }
-  auto result = run_scenario(
-      [&] {
-        if (display) ::setenv("DISPLAY", display->name().c_str(), 1);
-        run_bridge(setup);
-      },
-      90s);
+  auto body = [&] { run_bridge(setup); };
+  auto result = display ? run_scenario_on(*display, body, 90s) : run_scenario(body, 90s);
   EXPECT_FALSE(result.timed_out) << result.out << result.err;
   EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
   Report report;

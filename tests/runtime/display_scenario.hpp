@@ -9,7 +9,6 @@
 #include <functional>
 #include <string>
 
-#include "loop_driver.hpp"
 #include "support/scenario.hpp"
 #include "private_display.hpp"
 
@@ -26,8 +25,11 @@ inline ScenarioResult run_scenario_on(const PrivateDisplay& display, const std::
       timeout);
 }
 
-// Runs the loop script on the display; the scenario must end on its own with status 0.
-inline ScenarioResult run_loop_on(const PrivateDisplay& display, LoopScript script) {
+// Runs a LoopScript of loop_driver.hpp on the display; the scenario must end
+// on its own with status 0. (A template, so that this header does not bring
+// in the loop driver, whose names clash with the core's in page tests.)
+template <class Script>
+ScenarioResult run_loop_on(const PrivateDisplay& display, Script script) {
   auto result = run_scenario_on(display, [&] { run_loop_script(std::move(script)); });
   EXPECT_FALSE(result.timed_out) << result.out << result.err;
   EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
