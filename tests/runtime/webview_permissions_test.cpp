@@ -194,6 +194,58 @@ TEST(WebviewPermissions, DeniedAndUnnamedOriginsGetNothingAndNoDialog) {
   EXPECT_FALSE(contains(out, "shown from unnamed"));
 }
 
+// A frame of another origin asks from inside a page whose origin the policy
+// grants or asks for: the frame is refused without a dialog, its
+// notification never shows, and the page's own still does.
+TEST(WebviewPermissions, AFrameOfAnotherOriginIsRefusedWithoutADialog) {
+  for (PermissionRule top_rule : {PermissionRule::Grant, PermissionRule::Ask}) {
+    auto out = run([top_rule] {
+      PrivateBus bus;
+      std::unique_ptr<NotificationService> service;
+      std::unique_ptr<LoopbackServer> top, framed;
+      run_loop_script({.on_ready =
+                           [&](RuntimeHandle& handle) {
+                             service = std::make_unique<NotificationService>(bus.address());
+                             framed = std::make_unique<LoopbackServer>(std::map<std::string, Page>{
+                                 {"/frame", Page{.body = "<script>Notification.requestPermission().then("
+                                                         "a => { try { new Notification('from frame') } catch (e) {}"
+                                                         " parent.postMessage(a, '*') })"
+                                                         "</script>"}}});
+                             top = std::make_unique<LoopbackServer>(std::map<std::string, Page>{
+                                 {"/", Page{.body = "<title>page</title><script>addEventListener('message', "
+                                                    "e => { window.__frame = e.data })</script><iframe src='" +
+                                                    framed->url("/frame") + "'></iframe>"}}});
+                             WebviewAttributes attributes;
+                             attributes.url = top->url("/");
+                             PermissionPolicy policy;
+                             policy.origins[origin(*top)] = {{PermissionKind::Notifications, top_rule}};
+                             attributes.permissions = policy;
+                             create_webview_window(handle, "main", std::move(attributes));
+                           },
+                       .driver =
+                           [&](RuntimeHandle& handle) {
+                             auto webview = handle.webview(0, 0);
+                             eval_until(webview, "typeof window.__frame", "\"string\"");
+                             say("frame asks %s, dialog %s", eval(webview, "window.__frame").value_or("?").c_str(),
+                                 dialog_shown(handle) ? "shown" : "none");
+                             if (top_rule == PermissionRule::Grant) {
+                               // The fence: the page's own notification arrives after the frame's would have.
+                               (void)eval(webview, "new Notification('from page'); 0");
+                               wait_until([&] { return !service->shown().empty(); }, 10s);
+                             }
+                             for (const auto& shown : service->shown()) say("shown %s", shown.summary.c_str());
+                             on_main_thread([&] { service.reset(); top.reset(); framed.reset(); });
+                             (void)handle.request_exit(0);
+                           }});
+    });
+    bool granted = top_rule == PermissionRule::Grant;
+    EXPECT_TRUE(contains(out, "frame asks \"denied\", dialog none"))
+        << (granted ? "grant " : "ask ") << testing::PrintToString(out);
+    EXPECT_FALSE(contains(out, "shown from frame")) << testing::PrintToString(out);
+    if (granted) EXPECT_TRUE(contains(out, "shown from page")) << testing::PrintToString(out);
+  }
+}
+
 // One run of a program whose policy asks before notifications; `answer`
 // clicks the dialog's button when one is shown.
 std::vector<std::string> run_asking(const std::string& data_directory, int port, bool click_allow, bool clear) {
