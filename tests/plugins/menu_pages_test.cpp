@@ -13,7 +13,7 @@
 #include "runtime/window/native_window.hpp"
 #include "window_app_fixture.hpp"
 // X11 last: its headers define short macro names.
-#include "../runtime/private_display.hpp"
+#include "../runtime/display_scenario.hpp"
 #include <X11/keysym.h>
 
 namespace veloro::test {
@@ -41,10 +41,9 @@ class MenuPages : public ::testing::Test {
     WindowApp setup;
     setup.plugins = std::move(plugins);
     for (const auto& name : plugins::menu::menu_commands().names()) setup.extra_grants.push_back("plugin:menu|" + name);
-    std::string name = display_->name();
-    auto result = run_scenario(
+    auto result = run_scenario_on(
+        *display_,
         [&] {
-          ::setenv("DISPLAY", name.c_str(), 1);
           run_window_app(std::move(setup), [driver](const AppHandle& app, Page& page) {
             page.eval(kChannelHelper);
             driver(app, page);

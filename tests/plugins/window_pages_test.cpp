@@ -12,7 +12,7 @@
 #include "window_app_fixture.hpp"
 // Last: the X11 headers define short macro names.
 #include <gdk/gdkx.h>
-#include "../runtime/private_display.hpp"
+#include "../runtime/display_scenario.hpp"
 
 namespace veloro::test {
 namespace {
@@ -30,13 +30,7 @@ class WindowPages : public ::testing::Test {
   // one "key value" line each.
   std::map<std::string, std::string> run(WindowApp setup, std::function<void(const AppHandle&, Page&)> driver,
                                          bool expect_clean_exit = true) {
-    std::string name = display_->name();
-    auto result = run_scenario(
-        [&] {
-          ::setenv("DISPLAY", name.c_str(), 1);
-          run_window_app(std::move(setup), std::move(driver));
-        },
-        90s);
+    auto result = run_scenario_on(*display_, [&] { run_window_app(std::move(setup), std::move(driver)); }, 90s);
     EXPECT_FALSE(result.timed_out) << result.out << result.err;
     if (expect_clean_exit) {
       EXPECT_TRUE(result.exited && result.status == 0)
