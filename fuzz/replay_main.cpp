@@ -1,6 +1,7 @@
 // The fuzz entry points without a fuzzer: each file named on the command line
 // (or found in a directory named there) goes through the entry point once, so
 // the corpus and every kept crash are replayed by the regular test run.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

@@ -36,7 +36,8 @@ if ! plugin_ok; then
   fi
   plugin=$afl_dir/afl-gcc-pass.so
   rm "$plugin" && cp /usr/lib/afl/afl-gcc-pass.so "$plugin"
-  call=$(objdump -d "$plugin" | awk '/call.*<plugin_default_version_check@plt>/ && !found { sub(":", "", $1); print $1; found = 1 }')
+  call=$(objdump -d "$plugin" |
+    awk '/call.*<plugin_default_version_check@plt>/ && !found { sub(":", "", $1); print $1; found = 1 }')
   read -r text_address text_offset < <(readelf -SW "$plugin" | awk '$2 == ".text" { print $4, $5 }')
   # "call plugin_default_version_check" becomes "mov $1, %eax" (same 5 bytes).
   printf '\xb8\x01\x00\x00\x00' |

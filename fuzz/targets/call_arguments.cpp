@@ -1,6 +1,7 @@
 // A call's JSON body and every reader that takes an argument out of it: the
 // plain types and the plugins' own readers, given the body itself and each of
 // its members.
+#include "core/events/event_target.hpp"
 #include "fuzz/fuzz_input.hpp"
 #include "ipc/args/args.hpp"
 #include "plugins/event/event_name.hpp"
@@ -30,6 +31,7 @@ void read_every_way(const nlohmann::json& value) {
   (void)plugins::event::read_event_name(value);
   (void)plugins::path::read_base_directory(value);
   (void)plugins::opener::read_entry(value);
+  (void)EventTarget::from_json(value);
 }
 
 }  // namespace

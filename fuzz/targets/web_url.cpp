@@ -1,7 +1,11 @@
 // An address as the authority reads it (a page's committed address, an
-// origin), and the host readers on their own.
+// origin), the host readers on their own, and the judgements made of two
+// addresses (first line and the rest): same origin, local or remote.
+#include "core/assets/webview_origin.hpp"
 #include "fuzz/fuzz_input.hpp"
+#include "ipc/authority/origin.hpp"
 #include "ipc/authority/web_url.hpp"
+#include "ipc/transport/sender_document.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace url_text = veloro::ipc::url_text;
@@ -10,5 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)url_text::special_host(text), (void)url_text::opaque_host(text), (void)url_text::ipv6_host(text);
   (void)url_text::normalized_path(text, true), (void)url_text::normalized_path(text, false);
   (void)url_text::percent_encode(text, url_text::EncodeSet::Userinfo);
+  (void)veloro::webview_origin(text);
+  auto pieces = veloro::fuzz::split(text, '\n', 2);
+  std::string_view other = pieces.size() > 1 ? pieces[1] : "veloro://localhost/";
+  (void)veloro::ipc::same_origin(pieces.front(), other);
+  auto is_custom_scheme = [](const std::string& scheme) { return scheme == "app"; };
+  (void)veloro::ipc::classify_page_url(pieces.front(), other, is_custom_scheme);
   return 0;
 }
