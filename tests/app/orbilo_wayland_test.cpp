@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "program_sandbox.hpp"
 #include "support/private_weston.hpp"
 #include "support/scenario.hpp"
 
@@ -20,21 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Sandbox {
-  std::filesystem::path root;
-  Sandbox() {
-    char pattern[] = "/tmp/orbilo-test-XXXXXX";
-    root = ::mkdtemp(pattern);
-  }
-  ~Sandbox() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::vector<std::string> env() const {
-    return {"HOME=" + root.string(), "XDG_DATA_HOME=" + (root / "data").string(),
-            "XDG_CACHE_HOME=" + (root / "cache").string(), "XDG_CONFIG_HOME=" + (root / "config").string()};
-  }
-};
+using Sandbox = test::ProgramSandbox;
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path);

@@ -6,31 +6,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "program_sandbox.hpp"
 #include "support/scenario.hpp"
 #include "support/x11_client.hpp"
 
 using namespace veloro;
 using namespace std::chrono_literals;
 
-namespace {
-
-struct Sandbox {
-  std::filesystem::path root;
-  Sandbox() {
-    char pattern[] = "/tmp/orbilo-test-XXXXXX";
-    root = ::mkdtemp(pattern);
-  }
-  ~Sandbox() {
-    std::error_code ignored;  // a portal may still hold a mount under it
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::vector<std::string> env() const {
-    return {"HOME=" + root.string(), "XDG_DATA_HOME=" + (root / "data").string(),
-            "XDG_CACHE_HOME=" + (root / "cache").string(), "XDG_CONFIG_HOME=" + (root / "config").string()};
-  }
-};
-
-}  // namespace
+using Sandbox = test::ProgramSandbox;
 
 TEST(Orbilo, OpensOneCentredWindowAndEndsWithStatusZeroWhenClosed) {
   test::X11Client x11;

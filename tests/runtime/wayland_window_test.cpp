@@ -5,9 +5,11 @@
 // has configured the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 #include "loop_driver.hpp"
+#include "title_bar_widgets.hpp"
 #include "support/private_weston.hpp"
 #include "support/scenario.hpp"
 
@@ -26,69 +28,38 @@ std::optional<T> on_main(const RuntimeHandle& handle, std::function<T()> read) {
   return future.get();
 }
 
-// Every widget under `widget`, internal ones (a header bar's buttons) included.
-void each_widget(GtkWidget* widget, const std::function<void(GtkWidget*)>& visit) {
-  visit(widget);
-  if (!GTK_IS_CONTAINER(widget)) return;
-  struct Walk {
-    const std::function<void(GtkWidget*)>* visit;
-  } walk{&visit};
-  gtk_container_forall(
-      GTK_CONTAINER(widget),
-      [](GtkWidget* child, gpointer data) { each_widget(child, *static_cast<Walk*>(data)->visit); }, &walk);
-}
-
-GtkHeaderBar* header_bar_of(GtkWindow* window) {
-  GtkHeaderBar* found = nullptr;
-  if (GtkWidget* title_bar = gtk_window_get_titlebar(window)) {
-    each_widget(title_bar, [&](GtkWidget* widget) {
-      if (!found && GTK_IS_HEADER_BAR(widget)) found = GTK_HEADER_BAR(widget);
-    });
-  }
-  return found;
-}
-
-// The names of the title buttons the header bar shows ("minimize", "close", ...).
-std::string title_buttons(GtkHeaderBar* bar) {
-  std::string names;
-  each_widget(GTK_WIDGET(bar), [&](GtkWidget* widget) {
-    if (!GTK_IS_BUTTON(widget) || !gtk_widget_get_visible(widget)) return;
-    GtkStyleContext* style = gtk_widget_get_style_context(widget);
-    if (!gtk_style_context_has_class(style, "titlebutton")) return;
-    for (const char* name : {"minimize", "maximize", "close"}) {
-      if (gtk_style_context_has_class(style, name)) names += std::string(names.empty() ? "" : ",") + name;
-    }
-  });
-  return names;
-}
-
 std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-struct Outcome {
-  std::vector<std::string> out;
-  std::string log;  // the scenario's standard error and the compositor's log
-};
-
-Outcome run_under_weston(LoopScript script) {
+// Shows a window with `attributes` under a private headless Weston and runs
+// `driver` on a worker thread with the window and its GtkWindow (read on the
+// main thread only); the loop ends when the driver returns. Returns the
+// driver's lines, and checks that each of `expected` is among them.
+using WindowDriver = std::function<void(RuntimeHandle&, const WindowDispatcher&, GtkWindow*)>;
+void expect_under_weston(WindowAttributes attributes, WindowDriver driver, const std::vector<std::string>& expected) {
   PrivateWeston weston;
-  if (!weston.ready()) {
-    ADD_FAILURE() << weston.error();
-    return {};
-  }
+  ASSERT_TRUE(weston.ready()) << weston.error();
+  WindowId id = 0;
   auto result = run_scenario(
       [&] {
         weston.enter();
-        run_loop_script(std::move(script));
+        run_loop_script({.on_ready = [&](RuntimeHandle& handle) { id = create_window(handle, "main", attributes); },
+                         .driver = [&](RuntimeHandle& handle) {
+                           auto window = handle.window(id);
+                           auto gtk = window.gtk_window();
+                           if (!gtk) {
+                             say("no GtkWindow");
+                             std::_Exit(3);
+                           }
+                           driver(handle, window, gtk->get());
+                           (void)handle.request_exit(0);
+                         }});
       },
       60s);
-  std::string log = result.err + "\n--- weston ---\n" + weston.log();
-  EXPECT_FALSE(result.timed_out) << result.out << log;
-  EXPECT_TRUE(result.exited && result.status == 0) << result.out << log;
-  return {lines(result.out), log};
-}
-
-bool contains(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
+  std::string context = result.out + result.err + "\n--- weston ---\n" + weston.log();
+  EXPECT_FALSE(result.timed_out) << context;
+  EXPECT_TRUE(result.exited && result.status == 0) << context;
+  auto out = lines(result.out);
+  for (const auto& line : expected) EXPECT_NE(std::ranges::find(out, line), out.end()) << line << "\n" << context;
 }
 
 // The window's state once Weston has configured and mapped it, read off GTK.
@@ -110,42 +81,27 @@ std::string describe_mapped(GtkWindow* window) {
 
 TEST(WaylandWindow, DrawsItsOwnHeaderBarWithTheTitleAndFollowsTitleAndResizable) {
   if (!PrivateWeston::installed()) GTEST_SKIP() << "weston is not installed (Debian package \"weston\")";
-  WindowId id = 0;
-  auto outcome = run_under_weston(
-      {.on_ready = [&](RuntimeHandle& handle) {
-         id = create_window(handle, "main", WindowAttributes{.title = "Wayland window", .inner_size = LogicalSize{640, 480}});
-       },
-       .driver = [&](RuntimeHandle& handle) {
-         auto window = handle.window(id);
-         auto gtk = window.gtk_window();
-         if (!gtk) {
-           say("no GtkWindow");
-           std::_Exit(3);
-         }
-         GtkWindow* native = gtk->get();
-         // Mapped: the compositor has configured the window and it is shown.
-         bool mapped = wait_until(
-             [&] { return on_main<bool>(handle, [native] { return gtk_widget_get_mapped(GTK_WIDGET(native)) != 0; }).value_or(false); },
-             15s);
-         say("mapped %d", mapped);
-         say("%s", on_main<std::string>(handle, [native] { return describe_mapped(native); }).value_or("?").c_str());
-         // The bar follows later changes of the title and of "resizable".
-         (void)window.set_title("Renamed");
-         (void)window.set_resizable(false);
-         (void)settle(window);
-         say("after changes: %s", on_main<std::string>(handle, [native] { return describe_mapped(native); }).value_or("?").c_str());
-         (void)handle.request_exit(0);
-       }});
-  const auto& out = outcome.out;
-  EXPECT_TRUE(contains(out, "mapped 1")) << testing::PrintToString(out) << outcome.log;
-  EXPECT_TRUE(contains(out,
-                       "display GdkWaylandDisplay | title Wayland window | bar title Wayland window | layout "
-                       "menu:minimize,maximize,close | buttons minimize,maximize,close | close button shown 1"))
-      << testing::PrintToString(out) << outcome.log;
-  EXPECT_TRUE(contains(out,
-                       "after changes: display GdkWaylandDisplay | title Renamed | bar title Renamed | layout "
-                       "menu:minimize,close | buttons minimize,close | close button shown 1"))
-      << testing::PrintToString(out) << outcome.log;
+  expect_under_weston(
+      {.title = "Wayland window", .inner_size = LogicalSize{640, 480}},
+      [](RuntimeHandle& handle, const WindowDispatcher& window, GtkWindow* native) {
+        auto describe = [&] { return on_main<std::string>(handle, [native] { return describe_mapped(native); }).value_or("?"); };
+        // Mapped: the compositor has configured the window and it is shown.
+        bool mapped = wait_until(
+            [&] { return on_main<bool>(handle, [native] { return gtk_widget_get_mapped(GTK_WIDGET(native)) != 0; }).value_or(false); },
+            15s);
+        say("mapped %d", mapped);
+        say("%s", describe().c_str());
+        // The bar follows later changes of the title and of "resizable".
+        (void)window.set_title("Renamed");
+        (void)window.set_resizable(false);
+        (void)settle(window);
+        say("after changes: %s", describe().c_str());
+      },
+      {"mapped 1",
+       "display GdkWaylandDisplay | title Wayland window | bar title Wayland window | layout "
+       "menu:minimize,maximize,close | buttons minimize,maximize,close | close button shown 1",
+       "after changes: display GdkWaylandDisplay | title Renamed | bar title Renamed | layout "
+       "menu:minimize,close | buttons minimize,close | close button shown 1"});
 }
 
 // GTK's size of the mapped window and the allocation of its child below the
@@ -162,10 +118,16 @@ std::string gtk_and_content_size(const RuntimeHandle& handle, GtkWindow* native)
       .value_or("?");
 }
 
-template <class Window>
-std::string inner_size_text(const Window& window) {
+std::string inner_size_text(const WindowDispatcher& window) {
   auto size = window.inner_size();
   return size ? size_text(int(size->width), int(size->height)) : size.error().message;
+}
+
+// Waits until GTK's size and the content's are `wanted` (each size is the
+// compositor's configure, applied by GTK) and says "<label> <sizes>".
+void say_once_sized(const RuntimeHandle& handle, GtkWindow* native, const char* label, const std::string& wanted) {
+  wait_until([&] { return gtk_and_content_size(handle, native) == wanted; }, 15s);
+  say("%s %s", label, gtk_and_content_size(handle, native).c_str());
 }
 
 // Under Wayland the window draws its own header bar and GTK adds shadows
@@ -177,70 +139,38 @@ std::string inner_size_text(const Window& window) {
 // keeps 900x600 (WindowBuilding.SizeConstraintsBecomeMinimumSizeHints).
 TEST(WaylandWindow, ConfiguredSizeStaysWithinTheMinimumWhenAskedSmaller) {
   if (!PrivateWeston::installed()) GTEST_SKIP() << "weston is not installed (Debian package \"weston\")";
-  WindowId id = 0;
-  auto outcome = run_under_weston(
-      {.on_ready = [&](RuntimeHandle& handle) {
-         WindowAttributes attributes{.title = "limits", .inner_size = LogicalSize{1000, 700}};
-         attributes.constraints.min_width = PixelUnit{uint32_t{900}};
-         attributes.constraints.min_height = PixelUnit{uint32_t{600}};
-         id = create_window(handle, "main", attributes);
-       },
-       .driver = [&](RuntimeHandle& handle) {
-         auto window = handle.window(id);
-         auto gtk = window.gtk_window();
-         if (!gtk) std::_Exit(3);
-         GtkWindow* native = gtk->get();
-         auto gtk_size = [&] { return gtk_and_content_size(handle, native); };
-         auto inner = [&] { return inner_size_text(window); };
-         // Each size is the compositor's configure, applied by GTK.
-         wait_until([&] { return gtk_size() == "1000x700 content 1000x700"; }, 15s);
-         say("first %s", gtk_size().c_str());
-         say("inner %s", inner().c_str());
-         (void)window.set_size(LogicalSize{400, 300});
-         wait_until([&] { return gtk_size() == "900x600 content 900x600"; }, 15s);
-         say("asked 400x300: %s", gtk_size().c_str());
-         say("inner %s", inner().c_str());
-         (void)window.set_size(LogicalSize{950, 650});
-         wait_until([&] { return gtk_size() == "950x650 content 950x650"; }, 15s);
-         say("asked 950x650: %s", gtk_size().c_str());
-         (void)handle.request_exit(0);
-       }});
-  const auto& out = outcome.out;
-  EXPECT_TRUE(contains(out, "first 1000x700 content 1000x700")) << testing::PrintToString(out) << outcome.log;
-  EXPECT_TRUE(contains(out, "inner 1000x700")) << testing::PrintToString(out) << outcome.log;
-  EXPECT_TRUE(contains(out, "asked 400x300: 900x600 content 900x600")) << testing::PrintToString(out) << outcome.log;
-  EXPECT_TRUE(contains(out, "inner 900x600")) << testing::PrintToString(out) << outcome.log;
-  EXPECT_TRUE(contains(out, "asked 950x650: 950x650 content 950x650")) << testing::PrintToString(out) << outcome.log;
+  WindowAttributes attributes{.title = "limits", .inner_size = LogicalSize{1000, 700}};
+  attributes.constraints.min_width = PixelUnit{uint32_t{900}};
+  attributes.constraints.min_height = PixelUnit{uint32_t{600}};
+  expect_under_weston(
+      attributes,
+      [](RuntimeHandle& handle, const WindowDispatcher& window, GtkWindow* native) {
+        say_once_sized(handle, native, "first", "1000x700 content 1000x700");
+        say("inner %s", inner_size_text(window).c_str());
+        (void)window.set_size(LogicalSize{400, 300});
+        say_once_sized(handle, native, "asked 400x300:", "900x600 content 900x600");
+        say("inner %s", inner_size_text(window).c_str());
+        (void)window.set_size(LogicalSize{950, 650});
+        say_once_sized(handle, native, "asked 950x650:", "950x650 content 950x650");
+      },
+      {"first 1000x700 content 1000x700", "inner 1000x700", "asked 400x300: 900x600 content 900x600",
+       "inner 900x600", "asked 950x650: 950x650 content 950x650"});
 }
 
 // A maximum set on the shown window bounds the content below the header bar
 // too: asked for more, the window stops at 1100x750 of content.
 TEST(WaylandWindow, ConfiguredSizeStaysWithinTheMaximumSetWhileShown) {
   if (!PrivateWeston::installed()) GTEST_SKIP() << "weston is not installed (Debian package \"weston\")";
-  WindowId id = 0;
-  auto outcome = run_under_weston(
-      {.on_ready = [&](RuntimeHandle& handle) {
-         id = create_window(handle, "main", {.title = "maximum", .inner_size = LogicalSize{1000, 700}});
-       },
-       .driver = [&](RuntimeHandle& handle) {
-         auto window = handle.window(id);
-         auto gtk = window.gtk_window();
-         if (!gtk) std::_Exit(3);
-         GtkWindow* native = gtk->get();
-         auto gtk_size = [&] { return gtk_and_content_size(handle, native); };
-         wait_until([&] { return gtk_size() == "1000x700 content 1000x700"; }, 15s);
-         say("first %s", gtk_size().c_str());
-         (void)window.set_max_size(LogicalSize{1100, 750});
-         (void)window.set_size(LogicalSize{1400, 1000});
-         wait_until([&] { return gtk_size() == "1100x750 content 1100x750"; }, 15s);
-         say("asked 1400x1000: %s", gtk_size().c_str());
-         say("inner %s", inner_size_text(window).c_str());
-         (void)handle.request_exit(0);
-       }});
-  const auto& out = outcome.out;
-  EXPECT_TRUE(contains(out, "first 1000x700 content 1000x700")) << testing::PrintToString(out) << outcome.log;
-  EXPECT_TRUE(contains(out, "asked 1400x1000: 1100x750 content 1100x750")) << testing::PrintToString(out) << outcome.log;
-  EXPECT_TRUE(contains(out, "inner 1100x750")) << testing::PrintToString(out) << outcome.log;
+  expect_under_weston(
+      {.title = "maximum", .inner_size = LogicalSize{1000, 700}},
+      [](RuntimeHandle& handle, const WindowDispatcher& window, GtkWindow* native) {
+        say_once_sized(handle, native, "first", "1000x700 content 1000x700");
+        (void)window.set_max_size(LogicalSize{1100, 750});
+        (void)window.set_size(LogicalSize{1400, 1000});
+        say_once_sized(handle, native, "asked 1400x1000:", "1100x750 content 1100x750");
+        say("inner %s", inner_size_text(window).c_str());
+      },
+      {"first 1000x700 content 1000x700", "asked 1400x1000: 1100x750 content 1100x750", "inner 1100x750"});
 }
 
 }  // namespace
