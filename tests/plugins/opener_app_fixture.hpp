@@ -26,6 +26,7 @@
 #include "plugins/builtins.hpp"
 #include "plugins/opener/opener_plugin.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"
+#include "support/page_driver.hpp"
 #include "support/scenario.hpp"
 #include "support/test_context.hpp"
 
@@ -53,40 +54,15 @@ inline void say(const char* format, ...) {
 
 inline std::string js_string(const std::string& text) { return nlohmann::json(text).dump(); }
 
-// Runs script in the webview from the driver thread and waits for its value.
-class Page {
+// The page as the driver thread sees it: the support's page driver, and the
+// bridge calls the page tests make.
+class Page : public LivePage {
  public:
-  explicit Page(runtime::WebviewDispatcher webview) : webview_(std::move(webview)) {}
+  using LivePage::LivePage;
 
   // The JSON text of the script's value, or nothing when it gave none in time.
   std::optional<std::string> eval(std::string script, std::chrono::milliseconds timeout = 10s) const {
-    auto promise = std::make_shared<std::promise<std::string>>();
-    auto future = promise->get_future();
-    auto sent = webview_.evaluate_script_with_callback(
-        std::move(script), [promise](std::string json) { promise->set_value(std::move(json)); });
-    if (!sent || future.wait_for(timeout) != std::future_status::ready) return std::nullopt;
-    return future.get();
-  }
-
-  // The value an async script body returns: a string as it is, anything
-  // else as JSON text; "threw <error>" when it throws.
-  std::string run_async(const std::string& body) const {
-    static std::atomic<int> counter{0};
-    std::string slot = "window.__result" + std::to_string(counter++);
-    eval("(async () => {" + body + "})().then(v => " + slot + " = JSON.stringify(v === undefined ? null : v), e => " +
-         slot + " = JSON.stringify('threw ' + e)); 0");
-    for (int i = 0; i < 1500; ++i) {
-      auto value = eval(slot);
-      if (value && *value != "null" && !value->empty()) {
-        // The slot holds the JSON text of the value, and eval gives that text as JSON.
-        auto text = nlohmann::json::parse(*value, nullptr, false);
-        if (!text.is_string()) return *value;
-        auto result = nlohmann::json::parse(text.get<std::string>(), nullptr, false);
-        return result.is_string() ? result.get<std::string>() : text.get<std::string>();
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return "timed out";
+    return evaluate(std::move(script), timeout);
   }
 
   // What a page call of `command` with `args` (a JS expression) ends in:
@@ -95,9 +71,6 @@ class Page {
     return run_async("try { const v = await window.__VELORO_INTERNALS__.invoke(" + js_string(command) + ", " + args +
                      "); return 'ok ' + JSON.stringify(v); } catch (e) { return 'error ' + JSON.stringify(e); }");
   }
-
- private:
-  runtime::WebviewDispatcher webview_;
 };
 
 // A scheme handler that answers every request with `html`.
@@ -114,12 +87,7 @@ inline UriSchemeProtocol fixed_page(std::string html) {
 
 // Whether the page's title became `title` within about twenty seconds.
 inline bool wait_for_title(const Page& page, const std::string& title) {
-  std::string expected = js_string(title);
-  for (int i = 0; i < 1000; ++i) {
-    if (page.eval("document.title", 2s).value_or("") == expected) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
+  return page.wait_until_reads("document.title", js_string(title), 20s);
 }
 
 struct OpenerApp {
