@@ -7,7 +7,8 @@
 
 #include "core/app_manager.hpp"
 #include "core/assets/asset_protocol.hpp"
-#include "core/assets/webview_origin.hpp"
+#include "runtime/glib/uri_ptr.hpp"
+#include "runtime/url/web_origin.hpp"
 #include "runtime/webview/webview_builder.hpp"
 
 namespace veloro {
@@ -15,11 +16,8 @@ namespace veloro {
 namespace {
 
 bool has_scheme(const std::string& url, std::string_view scheme) {
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return false;
-  bool same = g_ascii_strcasecmp(g_uri_get_scheme(uri), std::string(scheme).c_str()) == 0;
-  g_uri_unref(uri);
-  return same;
+  glib::GUriPtr uri = glib::parse_uri(url);
+  return uri && g_ascii_strcasecmp(g_uri_get_scheme(uri.get()), std::string(scheme).c_str()) == 0;
 }
 
 }  // namespace
@@ -30,17 +28,15 @@ Result<std::string> resolve_webview_url(const std::string& app_url, const config
     if (url.value == "index.html") {
       resolved = app_url;
     } else {
-      GUri* base = g_uri_parse(app_url.c_str(), G_URI_FLAGS_NONE, nullptr);
-      GUri* joined = base ? g_uri_parse_relative(base, url.value.c_str(), G_URI_FLAGS_NONE, nullptr) : nullptr;
+      glib::GUriPtr base = glib::parse_uri(app_url);
+      glib::GUriPtr joined(base ? g_uri_parse_relative(base.get(), url.value.c_str(), G_URI_FLAGS_NONE, nullptr)
+                                : nullptr);
       if (joined) {
-        char* text = g_uri_to_string(joined);
-        resolved = text;
-        g_free(text);
-        g_uri_unref(joined);
+        glib::GCharPtr text(g_uri_to_string(joined.get()));
+        resolved = text.get();
       } else {
         resolved = app_url + "/" + url.value;
       }
-      if (base) g_uri_unref(base);
     }
   } else {
     resolved = url.value;
@@ -94,7 +90,7 @@ Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::Wind
     };
   }
   if (!attributes.schemes.contains("veloro")) {
-    attributes.schemes["veloro"] = asset_scheme_handler(app, webview_origin(*url));
+    attributes.schemes["veloro"] = asset_scheme_handler(app, runtime::web_origin(*url));
     // Assets are answered by address alone: no body is ever read.
     attributes.body_gates["veloro"] = [](const runtime::SchemeRequest&) { return false; };
   }

@@ -20,7 +20,4 @@ std::string asset_key(std::string_view path);
 // + "/index.html", and "/index.html".
 std::array<std::string, 4> asset_lookup_keys(std::string_view path);
 
-// "%XY" escapes decoded to their bytes; a "%" without two hex digits stays.
-std::string percent_decode(std::string_view text);
-
 }  // namespace veloro

@@ -5,7 +5,7 @@
 #include "core/assets/asset_path.hpp"
 #include "core/assets/csp.hpp"
 #include "core/assets/mime_types.hpp"
-#include "core/assets/utf8_lossy.hpp"
+#include "runtime/text/utf8_lossy.hpp"
 #include "core/context.hpp"
 
 namespace veloro {
@@ -67,7 +67,7 @@ Result<runtime::SchemeResponse> build_asset_response(const runtime::SchemeReques
   std::vector<uint8_t> body = std::move(asset->bytes);
   std::optional<std::string> policy;
   if (asset->key.ends_with(".html") && security.csp) {
-    std::string page = utf8_lossy(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    std::string page = runtime::utf8_lossy(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
     auto secured = csp::secure_page(std::move(page), *security.csp, security.csp_modification_disabled,
                                     context.assets->csp_hashes(asset->key));
     body.assign(secured.page.begin(), secured.page.end());

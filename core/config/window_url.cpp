@@ -5,15 +5,12 @@
 
 #include "core/config/json_reader.hpp"
 #include "core/config/window_config.hpp"
+#include "runtime/glib/uri_ptr.hpp"
 
 namespace veloro::config {
 
 std::optional<std::string> absolute_url_scheme(std::string_view text) {
-  // GUri wants a NUL-terminated string; a NUL inside the text is no URL.
-  std::string owned(text);
-  if (owned.find('\0') != std::string::npos) return std::nullopt;
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, nullptr),
-                                                    g_uri_unref);
+  glib::GUriPtr uri = glib::parse_uri(text);
   if (!uri) return std::nullopt;
   std::string scheme = g_uri_get_scheme(uri.get());  // GUri lower-cases it
   const char* host = g_uri_get_host(uri.get());

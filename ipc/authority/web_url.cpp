@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "runtime/url/percent_decoding.hpp"
+
 namespace veloro::ipc {
 
 namespace {
@@ -40,20 +42,6 @@ bool in_encode_set(unsigned char c, url_text::EncodeSet set) {
   if (c == '?' || c == '^' || c == '`' || c == '{' || c == '}') return true;
   if (set == EncodeSet::Path) return false;
   return c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || c == '[' || c == '\\' || c == ']' || c == '|';
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && is_hex_digit(text[i + 1]) && is_hex_digit(text[i + 2])) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
 }
 
 bool is_forbidden_host_byte(unsigned char c) {
@@ -277,7 +265,7 @@ std::string percent_encode(std::string_view text, EncodeSet set) {
 }
 
 std::expected<std::string, std::string> special_host(std::string_view text) {
-  std::string host = percent_decode(text);
+  std::string host = runtime::percent_decode(text);
   for (char c : host) {
     if (static_cast<unsigned char>(c) >= 0x80) return std::unexpected("non-ASCII host names are not supported");
   }

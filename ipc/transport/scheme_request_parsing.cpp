@@ -8,40 +8,12 @@
 #include "core/config/window_config.hpp"
 #include "ipc/transport/json_text.hpp"
 #include "ipc/transport/media_type.hpp"
+#include "runtime/text/utf8_lossy.hpp"
+#include "runtime/url/percent_decoding.hpp"
 
 namespace veloro::ipc {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%XX" becomes its byte; a "%" that does not start an escape stays as it is.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-std::string utf8_lossy(std::string text) {
-  if (g_utf8_validate_len(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
-  char* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
-}
 
 // The path of `url` as written: after the authority, before any query or fragment.
 std::string_view encoded_path(std::string_view url) {
@@ -94,7 +66,7 @@ std::optional<uint32_t> parse_u32_decimal(std::string_view text) {
 std::string command_of_url(std::string_view url) {
   std::string_view path = encoded_path(url);
   if (!path.empty()) path.remove_prefix(1);
-  return utf8_lossy(percent_decode(path));
+  return runtime::utf8_lossy(runtime::percent_decode(path));
 }
 
 std::expected<CallRequest, std::string> parse_scheme_request(runtime::SchemeRequest request) {

@@ -1,6 +1,6 @@
 #include "plugins/path/path_text.hpp"
 
-#include "core/assets/utf8_lossy.hpp"
+#include "runtime/text/utf8_lossy.hpp"
 
 namespace veloro::plugins::path {
 
@@ -28,7 +28,7 @@ std::optional<std::string_view> file_name(std::string_view path) {
 
 }  // namespace
 
-bool is_utf8(std::string_view text) { return utf8_lossy(text) == text; }
+bool is_utf8(std::string_view text) { return runtime::utf8_lossy(text) == text; }
 
 std::vector<Component> components(std::string_view path) {
   std::vector<Component> parts;
@@ -124,7 +124,7 @@ Result<std::string> extname(std::string_view path) {
 Result<std::string> basename(std::string_view path, const std::optional<std::string>& ext) {
   auto name = file_name(path);
   if (!name) return std::unexpected(Error::no_basename());
-  std::string text = utf8_lossy(*name);
+  std::string text = runtime::utf8_lossy(*name);
   if (ext && text.ends_with(*ext)) text.resize(text.size() - ext->size());
   return text;
 }

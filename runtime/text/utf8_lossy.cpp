@@ -1,8 +1,8 @@
-#include "core/assets/utf8_lossy.hpp"
+#include "runtime/text/utf8_lossy.hpp"
 
 #include <cstdint>
 
-namespace veloro {
+namespace veloro::runtime {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::string utf8_lossy(std::string_view bytes) {
   return text;
 }
 
-}  // namespace veloro
+}  // namespace veloro::runtime

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-namespace veloro {
+namespace veloro::runtime {
 
 std::string utf8_lossy(std::string_view bytes);
 
-}  // namespace veloro
+}  // namespace veloro::runtime

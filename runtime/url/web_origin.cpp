@@ -1,12 +1,12 @@
-#include "core/assets/webview_origin.hpp"
-
-#include <glib.h>
+#include "runtime/url/web_origin.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace veloro {
+#include "runtime/glib/uri_ptr.hpp"
+
+namespace veloro::runtime {
 
 namespace {
 
@@ -23,26 +23,25 @@ int default_port(std::string_view scheme) {
 
 }  // namespace
 
-std::string webview_origin(std::string_view url) {
-  std::string text(url);
-  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return "null";
-  std::string scheme = g_uri_get_scheme(uri);  // GUri lower-cases the scheme
-  const char* host = g_uri_get_host(uri);
-  std::string origin = "null";
-  if (scheme != "data" && host && *host) {
-    std::string host_text = host;
-    if (default_port(scheme) != -1) {
-      std::transform(host_text.begin(), host_text.end(), host_text.begin(),
-                     [](char c) { return g_ascii_tolower(c); });
-    }
-    if (host_text.find(':') != std::string::npos) host_text = "[" + host_text + "]";
-    origin = scheme + "://" + host_text;
-    int port = g_uri_get_port(uri);
-    if (port >= 0 && port != default_port(scheme)) origin += ":" + std::to_string(port);
+std::string web_origin(std::string_view url) {
+  return tuple_origin(url).value_or("null");
+}
+
+std::optional<std::string> tuple_origin(std::string_view url) {
+  glib::GUriPtr uri = glib::parse_uri(url);
+  if (!uri) return std::nullopt;
+  std::string scheme = g_uri_get_scheme(uri.get());  // GUri lower-cases the scheme
+  const char* host = g_uri_get_host(uri.get());
+  if (scheme == "data" || !host || !*host) return std::nullopt;
+  std::string host_text = host;
+  if (default_port(scheme) != -1) {
+    std::transform(host_text.begin(), host_text.end(), host_text.begin(), [](char c) { return g_ascii_tolower(c); });
   }
-  g_uri_unref(uri);
+  if (host_text.find(':') != std::string::npos) host_text = "[" + host_text + "]";
+  std::string origin = scheme + "://" + host_text;
+  int port = g_uri_get_port(uri.get());
+  if (port >= 0 && port != default_port(scheme)) origin += ":" + std::to_string(port);
   return origin;
 }
 
-}  // namespace veloro
+}  // namespace veloro::runtime

@@ -1,6 +1,6 @@
 #include "runtime/webview/permission_policy.hpp"
 
-#include <glib.h>
+#include "runtime/glib/uri_ptr.hpp"
 
 #include <array>
 #include <utility>
@@ -18,13 +18,6 @@ constexpr std::array<std::pair<PermissionKind, std::string_view>, 5> kNames{{
     {PermissionKind::ClipboardRead, "clipboard-read"},
     {PermissionKind::WebsiteDataAccess, "website-data-access"},
 }};
-
-struct GUriDeleter {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using GUriPtr = std::unique_ptr<GUri, GUriDeleter>;
-
-GUriPtr parse(const std::string& url) { return GUriPtr(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr)); }
 
 }  // namespace
 
@@ -51,19 +44,8 @@ PermissionRule PermissionPolicy::rule(const std::string& origin, PermissionKind 
   return by_kind == by_origin->second.end() ? PermissionRule::Deny : by_kind->second;
 }
 
-std::optional<std::string> origin_of(const std::string& url) {
-  GUriPtr uri = parse(url);
-  if (!uri || !g_uri_get_host(uri.get()) || !*g_uri_get_host(uri.get())) return std::nullopt;
-  std::string scheme = g_uri_get_scheme(uri.get());
-  std::string origin = scheme + "://" + g_uri_get_host(uri.get());
-  int port = g_uri_get_port(uri.get());
-  bool default_port = (scheme == "http" && port == 80) || (scheme == "https" && port == 443);
-  if (port > 0 && !default_port) origin += ":" + std::to_string(port);
-  return origin;
-}
-
 std::string host_of(const std::string& url) {
-  GUriPtr uri = parse(url);
+  glib::GUriPtr uri = glib::parse_uri(url);
   const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
   return host ? host : url;
 }

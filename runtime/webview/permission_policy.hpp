@@ -37,9 +37,6 @@ struct PermissionPolicy {
   PermissionRule rule(const std::string& origin, PermissionKind kind) const;
 };
 
-// The origin of a URL: scheme "://" host, then ":" port when the URL names
-// one that is not its scheme's default. None for URLs without a host. Pure.
-std::optional<std::string> origin_of(const std::string& url);
 // The host of an origin or URL, for the dialog's question. Pure.
 std::string host_of(const std::string& url);
 

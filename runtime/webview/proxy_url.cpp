@@ -3,19 +3,12 @@
 #include <glib.h>
 
 #include "runtime/glib/gobject_ptr.hpp"
+#include "runtime/glib/uri_ptr.hpp"
 
 namespace veloro::runtime {
 
-namespace {
-
-struct GUriDeleter {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
-}  // namespace
-
 RuntimeResult<std::string> proxy_uri(const std::string& url) {
-  std::unique_ptr<GUri, GUriDeleter> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr));
+  glib::GUriPtr uri = glib::parse_uri(url);
   if (!uri) return std::unexpected(errors::invalid_proxy_url());
   glib::GCharPtr scheme(g_ascii_strdown(g_uri_get_scheme(uri.get()), -1));
   std::string_view name(scheme.get());

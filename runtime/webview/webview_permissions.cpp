@@ -7,6 +7,7 @@
 // top-level page's unless it delegates them with an "allow" attribute), and
 // a storage-access request from another site is denied here outright.
 #include "runtime/glib/c_callback_guard.hpp"
+#include "runtime/url/web_origin.hpp"
 #include "runtime/webview/native_webview.hpp"
 
 namespace veloro::runtime {
@@ -101,7 +102,7 @@ void NativeWebview::on_initialize_notifications(WebKitWebContext*, gpointer self
 gboolean NativeWebview::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
   auto* self = static_cast<NativeWebview*>(data);
   std::optional<PermissionKind> kind = kind_of(request);
-  std::optional<std::string> origin = origin_of(self->url());
+  std::optional<std::string> origin = tuple_origin(self->url());
   bool other_site = false;
   if (kind == PermissionKind::WebsiteDataAccess) {
     auto* access = WEBKIT_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request);

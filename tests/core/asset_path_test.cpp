@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/assets/asset_path.hpp"
-#include "core/assets/utf8_lossy.hpp"
-#include "core/assets/webview_origin.hpp"
+#include "runtime/text/utf8_lossy.hpp"
+#include "runtime/url/percent_decoding.hpp"
+#include "runtime/url/web_origin.hpp"
 
 namespace veloro {
 namespace {
@@ -74,7 +75,7 @@ TEST(AssetPath, PercentDecodeAtTheEdges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(percent_decode(c.text), c.bytes);
+    EXPECT_EQ(runtime::percent_decode(c.text), c.bytes);
   }
 }
 
@@ -111,7 +112,7 @@ TEST(Utf8Lossy, ReplacesEachIllFormedSequenceOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
-    EXPECT_EQ(utf8_lossy(c.bytes), c.text);
+    EXPECT_EQ(runtime::utf8_lossy(c.bytes), c.text);
   }
 }
 
@@ -139,7 +140,7 @@ TEST(WebviewOrigin, FromTheStartUrl) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
-    EXPECT_EQ(webview_origin(c.url), c.origin);
+    EXPECT_EQ(runtime::web_origin(c.url), c.origin);
   }
 }
 

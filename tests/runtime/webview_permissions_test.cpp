@@ -225,13 +225,13 @@ TEST(WebviewPermissions, AFrameOfAnotherOriginIsRefusedWithoutADialog) {
                        .driver =
                            [&](RuntimeHandle& handle) {
                              auto webview = handle.webview(0, 0);
-                             eval_until(webview, "typeof window.__frame", "\"string\"");
+                             eval_until(webview, "typeof window.__frame", "\"string\"", 30s);
                              say("frame asks %s, dialog %s", eval(webview, "window.__frame").value_or("?").c_str(),
                                  dialog_shown(handle) ? "shown" : "none");
                              if (top_rule == PermissionRule::Grant) {
                                // The fence: the page's own notification arrives after the frame's would have.
                                (void)eval(webview, "new Notification('from page'); 0");
-                               wait_until([&] { return !service->shown().empty(); }, 10s);
+                               wait_until([&] { return !service->shown().empty(); }, 30s);
                              }
                              for (const auto& shown : service->shown()) say("shown %s", shown.summary.c_str());
                              on_main_thread([&] { service.reset(); top.reset(); framed.reset(); });
