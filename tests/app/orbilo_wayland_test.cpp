@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "program_sandbox.hpp"
+#include "support/program_sandbox.hpp"
 #include "support/private_weston.hpp"
 #include "support/scenario.hpp"
 

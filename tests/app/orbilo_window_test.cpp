@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "program_sandbox.hpp"
+#include "support/program_sandbox.hpp"
 #include "support/scenario.hpp"
 #include "support/x11_client.hpp"
 

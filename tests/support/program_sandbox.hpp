@@ -1,5 +1,5 @@
 #pragma once
-// A home of its own for a program the test starts (Orbilo, the test apps):
+// A home of its own for a program the test starts (Orbilo, the examples):
 // HOME and the XDG data, cache and config folders in a fresh temporary
 // folder, removed afterwards, so that no run reads what another left.
 #include <stdlib.h>
@@ -13,7 +13,7 @@ namespace veloro::test {
 struct ProgramSandbox {
   std::filesystem::path root;
   ProgramSandbox() {
-    char pattern[] = "/tmp/orbilo-test-XXXXXX";
+    char pattern[] = "/tmp/veloro-program-XXXXXX";
     root = ::mkdtemp(pattern);
   }
   ~ProgramSandbox() {

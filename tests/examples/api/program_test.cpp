@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/program_sandbox.hpp"
 #include "support/scenario.hpp"
 #include "support/webdriver_client.hpp"
 #include "support/x11_client.hpp"
@@ -20,28 +21,10 @@ using namespace std::chrono_literals;
 
 std::string program() { return binary_dir() + "/examples/api/veloro-api"; }
 
-// A home of its own, so that the webview's data directory is a fresh one.
-struct Sandbox {
-  std::filesystem::path root;
-  Sandbox() {
-    char pattern[] = "/tmp/veloro-api-test-XXXXXX";
-    root = ::mkdtemp(pattern);
-  }
-  ~Sandbox() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::vector<std::string> env() const {
-    return {"HOME=" + root.string(), "XDG_DATA_HOME=" + (root / "data").string(),
-            "XDG_CACHE_HOME=" + (root / "cache").string(), "XDG_CONFIG_HOME=" + (root / "config").string()};
-  }
-};
-
-
 TEST(VeloroApiProgram, OpensItsWindowAndEndsWithStatusZeroWhenClosed) {
   X11Client x11;
   ASSERT_TRUE(x11.connected()) << "needs an X display (run under xvfb-run)";
-  Sandbox sandbox;
+  ProgramSandbox sandbox;
   std::optional<X11Window> seen;
   auto result = run_program(program(), {}, sandbox.env(), 60s, [&](int pid) {
     seen = x11.wait_for("Veloro API", pid, 15s);
@@ -86,7 +69,7 @@ const logged = (text) => new Promise((resolve) => {
 )js";
 
 TEST(VeloroApiProgram, PageFormsGetTheCommandsOwnAnswers) {
-  Sandbox sandbox;
+  ProgramSandbox sandbox;
   int port = free_loopback_port();
   unsigned opened = 0, closed = 0;
   bool rendered = false;
