@@ -1,8 +1,9 @@
 #include "runtime/window/maximize.hpp"
 
 #include "runtime/glib/c_callback_guard.hpp"
-
 #include "runtime/glib/gobject_ptr.hpp"
+#include "runtime/glib/signal_connection.hpp"
+#include "runtime/glib/timeout_source.hpp"
 
 namespace veloro::runtime {
 
@@ -10,15 +11,16 @@ namespace {
 
 // How long the last step waits for the window manager to report the window
 // maximized before it restores the resizable flag anyway.
-constexpr guint kMaximizedWaitMs = 1000;
+constexpr std::chrono::milliseconds kMaximizedWait{1000};
 
 struct MaximizeSteps {
   glib::GObjectPtr<GtkWindow> window;  // kept alive until the last step
   int priority;
   std::optional<bool> restore_resizable;
   int next = 0;
-  gulong state_handler = 0;
-  guint timeout = 0;
+  // Both end with the steps: the last step deletes them.
+  glib::SignalConnection state_handler;
+  glib::TimeoutSource wait;
 };
 
 void schedule(MaximizeSteps* steps);
@@ -30,26 +32,13 @@ bool is_maximized(GtkWindow* window) {
 
 // The last step: the window keeps the resizable flag it was meant to have.
 void restore(MaximizeSteps* steps) {
-  GtkWindow* window = steps->window.get();
-  // The handler is gone already when the window was destroyed meanwhile.
-  if (steps->state_handler && g_signal_handler_is_connected(window, steps->state_handler)) {
-    g_signal_handler_disconnect(window, steps->state_handler);
-  }
-  if (steps->timeout) g_source_remove(steps->timeout);
-  gtk_window_set_resizable(window, *steps->restore_resizable);
-  delete steps;
+  gtk_window_set_resizable(steps->window.get(), *steps->restore_resizable);
+  delete steps;  // disconnects the state handler and removes the wait
 }
 
 gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   if (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) restore(static_cast<MaximizeSteps*>(data));
   return FALSE;
-}
-
-gboolean on_wait_over(gpointer data) {
-  auto* steps = static_cast<MaximizeSteps*>(data);
-  steps->timeout = 0;  // this source ends by returning, not by removal
-  restore(steps);
-  return G_SOURCE_REMOVE;
 }
 
 // Restores once the window is maximized: restoring a fixed size before the
@@ -62,8 +51,10 @@ void restore_when_maximized(MaximizeSteps* steps) {
     schedule(steps);
     return;
   }
-  steps->state_handler = g_signal_connect(window, "window-state-event", G_CALLBACK((glib::guarded_callback<"maximize window-state-event", &on_state>)), steps);
-  steps->timeout = g_timeout_add(kMaximizedWaitMs, glib::guarded_callback<"maximize wait", &on_wait_over>, steps);
+  steps->state_handler = glib::connect(
+      window, "window-state-event",
+      G_CALLBACK((glib::guarded_callback<"maximize window-state-event", &on_state>)), steps);
+  steps->wait.start(kMaximizedWait, [steps] { restore(steps); });
 }
 
 gboolean run_step(gpointer data) {
