@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "runtime/glib/gobject_ptr.hpp"
+#include "runtime/glib/main_loop_ptr.hpp"
 
 namespace veloro::runtime {
 
@@ -65,8 +66,8 @@ std::optional<Theme> read_desktop_theme() {
 
 struct ThemeWatcher::Impl {
   std::function<void(Theme)> on_change;
-  GMainContext* context = g_main_context_new();
-  GMainLoop* loop = g_main_loop_new(context, FALSE);
+  glib::GMainContextPtr context{g_main_context_new()};
+  glib::GMainLoopPtr loop{g_main_loop_new(context.get(), FALSE)};
   std::thread thread;
 
   // 0 while unknown, else 1 + the theme.
@@ -81,11 +82,6 @@ struct ThemeWatcher::Impl {
   std::condition_variable tried_cv;
   bool tried = false;
   bool subscribed = false;
-
-  ~Impl() {
-    g_main_loop_unref(loop);
-    g_main_context_unref(context);
-  }
 
   static void on_setting_changed(GDBusConnection*, const char*, const char*, const char*, const char*,
                                  GVariant* parameters, gpointer data) {
@@ -102,7 +98,7 @@ struct ThemeWatcher::Impl {
   }
 
   void run() {
-    g_main_context_push_thread_default(context);
+    g_main_context_push_thread_default(context.get());
     auto bus = session_bus();
     guint subscription = 0;
     if (bus) {
@@ -120,12 +116,12 @@ struct ThemeWatcher::Impl {
     if (bus) {
       if (auto theme = read_desktop_theme()) learn(*theme);
     }
-    g_main_loop_run(loop);
+    g_main_loop_run(loop.get());
     if (subscription) g_dbus_connection_signal_unsubscribe(bus.get(), subscription);
     // Let the unsubscription's clean-up, which GDBus posts to this context, run.
-    while (g_main_context_iteration(context, FALSE)) {
+    while (g_main_context_iteration(context.get(), FALSE)) {
     }
-    g_main_context_pop_thread_default(context);
+    g_main_context_pop_thread_default(context.get());
   }
 };
 
@@ -138,16 +134,15 @@ ThemeWatcher::ThemeWatcher(std::function<void(Theme)> on_change) : impl_(std::ma
 
 ThemeWatcher::~ThemeWatcher() {
   // A quit posted as a source is seen even when the loop has not started yet.
-  GSource* quit = g_idle_source_new();
+  glib::GSourcePtr quit(g_idle_source_new());
   g_source_set_callback(
-      quit,
+      quit.get(),
       [](gpointer loop) -> gboolean {
         g_main_loop_quit(static_cast<GMainLoop*>(loop));
         return G_SOURCE_REMOVE;
       },
-      impl_->loop, nullptr);
-  g_source_attach(quit, impl_->context);
-  g_source_unref(quit);
+      impl_->loop.get(), nullptr);
+  g_source_attach(quit.get(), impl_->context.get());
   impl_->thread.join();
 }
 
