@@ -1,5 +1,6 @@
 // Building a webview, and the page operations that are one WebKit call each.
 #include "runtime/glib/c_callback_guard.hpp"
+#include "runtime/glib/boxed_ptr.hpp"
 #include "runtime/webview/native_webview.hpp"
 
 #include "runtime/webview/scheme_registration.hpp"
@@ -31,10 +32,10 @@ void NativeWebview::connect(gpointer instance, const char* signal, GCallback cal
 void NativeWebview::build(GtkContainer* container) {
   WebKitWebContext* context = setup_.context.get();
   if (setup_.proxy_uri) {
-    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(setup_.proxy_uri->c_str(), nullptr);
+    glib::BoxedPtr<WebKitNetworkProxySettings, webkit_network_proxy_settings_free> proxy(
+        webkit_network_proxy_settings_new(setup_.proxy_uri->c_str(), nullptr));
     webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(context),
-                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
-    webkit_network_proxy_settings_free(proxy);
+                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy.get());
   }
 
   content_manager_ = glib::adopt_gobject(webkit_user_content_manager_new());

@@ -6,16 +6,14 @@
 // answer is shared with the callback.
 #include <libsoup/soup.h>
 
+#include "runtime/glib/boxed_ptr.hpp"
 #include "runtime/webview/native_webview.hpp"
 
 namespace veloro::runtime {
 
 namespace {
 
-struct SoupCookieDeleter {
-  void operator()(SoupCookie* cookie) const { soup_cookie_free(cookie); }
-};
-using SoupCookiePtr = std::unique_ptr<SoupCookie, SoupCookieDeleter>;
+using SoupCookiePtr = glib::BoxedPtr<SoupCookie, soup_cookie_free>;
 
 // Filled by the asynchronous callback; shared so that it outlives whichever side ends first.
 template <class T>

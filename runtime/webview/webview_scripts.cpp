@@ -1,5 +1,6 @@
 // Scripts: the document-start user scripts, and evaluation with the list of
 // scripts that wait for the first commit.
+#include "runtime/glib/boxed_ptr.hpp"
 #include "runtime/webview/native_webview.hpp"
 
 #include "runtime/glib/c_callback_guard.hpp"
@@ -23,11 +24,10 @@ constexpr const char* kIpcBridge =
     "apply(post, handler, [x]) } }) }) })()";
 
 void add_script(WebKitUserContentManager* manager, const std::string& text, bool top_frame_only) {
-  WebKitUserScript* script = webkit_user_script_new(
+  glib::BoxedPtr<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
       text.c_str(), top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 void on_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
