@@ -6,7 +6,14 @@
 // bars and the compositor, not an X window manager, decides their size. Tests
 // of that road start this Weston and run their scenario with its
 // environment(); nothing else on the machine can connect to it by accident.
-// Weston runs with --debug so that weston-screenshooter may take pictures.
+// Weston runs with --debug so that weston-screenshooter may take pictures
+// and weston-debug may read its scene graph.
+//
+// The headless backend has no seat: no pointer, no keyboard, so nothing a
+// person does can be played to a window there. Tests of the pointer run
+// Weston on an X display of their own instead (its x11 backend, one window
+// at the X screen's origin): the pointer moved through XTest on that display
+// is Weston's seat, and its output's coordinates are the X screen's.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -17,9 +24,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,7 +40,8 @@ namespace veloro::test {
 
 class PrivateWeston {
  public:
-  PrivateWeston() {
+  // Headless, or on the X display `x_display` (":N") when one is given.
+  explicit PrivateWeston(std::string x_display = {}) : x_display_(std::move(x_display)) {
     if (!installed()) {
       error_ = "weston is not installed (Debian package \"weston\", see scripts/packages.sh)";
       return;
@@ -65,6 +75,9 @@ class PrivateWeston {
   pid_t pid() const { return pid_; }
   const std::string& runtime_dir() const { return runtime_dir_; }
   static constexpr const char* socket_name() { return "veloro-wayland"; }
+  // The width of the output on an X display, whose window is at the X
+  // screen's origin.
+  static constexpr int x11_output_width = 1200;
 
   // What a client needs to draw on this compositor, as "NAME=value" lines.
   std::vector<std::string> environment() const {
@@ -79,6 +92,34 @@ class PrivateWeston {
       ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
     }
     ::unsetenv("DISPLAY");
+  }
+
+  // Where Weston shows the top-level window titled `title`, in its output's
+  // coordinates (the surface, the client's shadows included), from its own
+  // scene graph; nothing while it shows no such window.
+  struct View {
+    int left, top, right, bottom;
+  };
+  std::optional<View> view_of(const std::string& title) const {
+    std::string command = "XDG_RUNTIME_DIR='" + runtime_dir_ + "' WAYLAND_DISPLAY=" + socket_name() +
+                          " weston-debug scene-graph 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string graph;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) graph.append(chunk, n);
+    ::pclose(pipe);
+    // "top-level window 'TITLE' ...", and on the next line "position: (x, y) -> (x2, y2)".
+    auto at = graph.find("top-level window '" + title + "'");
+    if (at == std::string::npos) return std::nullopt;
+    at = graph.find("position: (", at);
+    View view{};
+    if (at == std::string::npos ||
+        std::sscanf(graph.c_str() + at, "position: (%d, %d) -> (%d, %d)", &view.left, &view.top, &view.right,
+                    &view.bottom) != 4) {
+      return std::nullopt;
+    }
+    return view;
   }
 
   std::string log() const {
@@ -98,13 +139,23 @@ class PrivateWeston {
       ::setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
       ::unsetenv("WAYLAND_DISPLAY");
       ::unsetenv("WAYLAND_SOCKET");
-      ::unsetenv("DISPLAY");
+      if (x_display_.empty()) {
+        ::unsetenv("DISPLAY");
+      } else {
+        ::setenv("DISPLAY", x_display_.c_str(), 1);
+      }
       int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(log, STDOUT_FILENO);
       ::dup2(log, STDERR_FILENO);
       std::string socket = std::string("--socket=") + socket_name();
-      ::execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", socket.c_str(), "--idle-time=0",
-               "--width=1920", "--height=1080", "--debug", static_cast<char*>(nullptr));
+      const char* backend = x_display_.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so";
+      // On X: the output as high as the private display's screen and a
+      // little narrower (x11_output_width), so that the pointer can leave
+      // Weston's window.
+      std::string width = "--width=" + std::to_string(x_display_.empty() ? 1920 : x11_output_width);
+      const char* height = x_display_.empty() ? "--height=1080" : "--height=1024";
+      ::execlp("weston", "weston", backend, "--use-pixman", socket.c_str(), "--idle-time=0", width.c_str(), height, "--debug",
+               static_cast<char*>(nullptr));
       ::_exit(127);
     }
     if (pid_ < 0) return fail("fork failed");
@@ -154,7 +205,7 @@ class PrivateWeston {
     return false;
   }
 
-  std::string runtime_dir_, error_;
+  std::string x_display_, runtime_dir_, error_;
   pid_t pid_ = -1;
   bool ready_ = false;
 };
