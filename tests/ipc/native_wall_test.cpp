@@ -28,8 +28,8 @@ ipc::CommandTable throwing_commands() {
   table.answers_itself("taking", [](CommandCall&) { throw std::logic_error("thrown while taking the call"); });
   // Takes the call to answer later; the main-thread task that would answer throws.
   table.answers_itself("later_main", [](CommandCall& call) {
+    // The main thread runs the task only once this handler has returned.
     std::thread([app = call.webview().app_handle(), resolver = call.resolver()]() mutable {
-      std::this_thread::sleep_for(50ms);  // the scenario: the answer comes after the call was taken
       (void)app.run_on_main_thread([resolver = std::move(resolver)] {
         throw std::runtime_error("thrown on the main thread before answering");
         resolver.resolve(1);
@@ -39,7 +39,6 @@ ipc::CommandTable throwing_commands() {
   // The same on a worker of the task runtime.
   table.answers_itself("later_worker", [](CommandCall& call) {
     runtime::spawn([resolver = call.resolver()] {
-      std::this_thread::sleep_for(50ms);  // the scenario: the answer comes after the call was taken
       throw std::runtime_error("thrown on a worker before answering");
       resolver.resolve(1);
     });

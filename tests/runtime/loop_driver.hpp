@@ -14,6 +14,7 @@
 #include <thread>
 #include <variant>
 
+#include "support/scenario.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/window/window_dispatcher.hpp"
 
@@ -33,15 +34,11 @@ inline void say(const char* format, ...) {
   std::fflush(stdout);
 }
 
-// Polls `condition` (which may send getters) until it holds or `timeout` passes.
+// Waits until `condition` (which may send getters) holds or `timeout` passes:
+// the support's one bounded condition wait.
 template <class Condition>
 bool wait_until(Condition condition, std::chrono::milliseconds timeout = 5s) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return condition();
+  return wait_for_condition(condition, timeout);
 }
 
 // The name of a run event as the scenarios print it ("CloseRequested", "Exit", ...).
