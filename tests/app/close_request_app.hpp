@@ -50,64 +50,52 @@ struct CloseRequester {
   window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "vtest://localhost/"};
   Context context = make_context({window});
   grant_locally(context.acl, "plugin:event|listen");
-  auto app = builder.build(std::move(context));
-  if (!app) {
-    say("build failed: %s", app.error().message().c_str());
-    std::_Exit(2);
-  }
-
-  std::thread thread;
-  app->run([&](const AppHandle& handle, const RunEvent& event) {
+  PageApp setup{.title = "close page"};
+  setup.on_event = [](const AppHandle&, const RunEvent& event) {
     std::string text = describe(event);
     if (text.find("CloseRequested") != std::string::npos || text.find("Destroyed") != std::string::npos ||
         text.starts_with("Exit")) {
       say("%s", text.c_str());
     }
-    if (!std::holds_alternative<run_event::Ready>(event) || thread.joinable()) return;
-    thread = std::thread([handle, target, requester] {
-      auto webview = handle.manager().get_webview("main");
-      auto window = handle.manager().get_window("main");
-      if (!webview || !window) {
-        say("no window");
-        std::_Exit(3);
-      }
-      Page page(handle.runtime().webview(webview->window_id(), webview->id()));
-      if (!wait_for_title(page, "close page")) {
-        say("page never loaded");
-        std::_Exit(4);
-      }
-      if (!target.empty()) {
-        say("listen %s", page.run_async("try { return 'ok ' + await listenForClose(" + target +
-                                        ") } catch (e) { return 'error ' + JSON.stringify(e) }")
-                             .c_str());
-      }
+  };
+  auto driver = [target, requester](const AppHandle& handle,
+                                    const std::vector<runtime::WebviewDispatcher>& webviews) {
+    Page page(webviews.front());
+    auto window = handle.manager().get_window("main");
+    if (!window) {
+      say("no window");
+      std::_Exit(3);
+    }
+    if (!target.empty()) {
+      say("listen %s", page.run_async("try { return 'ok ' + await listenForClose(" + target +
+                                      ") } catch (e) { return 'error ' + JSON.stringify(e) }")
+                           .c_str());
+    }
 
-      // A native listener marks the moment the core has handled the request;
-      // native listeners never hold a close back.
-      auto handled = std::make_shared<std::promise<void>>();
-      handle.manager().listeners().listen("veloro://close-requested", EventTarget::window("main"),
-                                          [handled](const Event&) { handled->set_value(); });
+    // A native listener marks the moment the core has handled the request;
+    // native listeners never hold a close back.
+    auto handled = std::make_shared<std::promise<void>>();
+    handle.manager().listeners().listen("veloro://close-requested", EventTarget::window("main"),
+                                        [handled](const Event&) { handled->set_value(); });
 
-      if (!requester.request(handle, *window)) std::_Exit(5);
-      if (handled->get_future().wait_for(30s) != std::future_status::ready) {
-        say("the close request never arrived");
-        std::_Exit(6);
-      }
-      // This reaches the main thread after the close sequence: it answers
-      // only when the window still exists. Were the window gone, the loop
-      // ends the process meanwhile (or the read fails).
-      auto visible = window->dispatcher().is_visible();
-      if (!visible) {
-        say("window gone");
-        test::wait_for_process_end();  // the loop ends the process
-      }
-      // The delivery script was queued before this read, so it has run.
-      say("kept open visible=%d%s heard=%s", *visible ? 1 : 0, requester.still_shown().c_str(),
-          page.eval("JSON.stringify(window.__heard)").value_or("none").c_str());
-      std::_Exit(0);
-    });
-  });
-  std::_Exit(1);  // not reached: the loop ends the process
+    if (!requester.request(handle, *window)) std::_Exit(5);
+    if (handled->get_future().wait_for(30s) != std::future_status::ready) {
+      say("the close request never arrived");
+      std::_Exit(6);
+    }
+    // This reaches the main thread after the close sequence: it answers
+    // only when the window still exists. Were the window gone, the loop
+    // ends the process meanwhile (or the read fails).
+    auto visible = window->dispatcher().is_visible();
+    if (!visible) {
+      say("window gone");
+      test::wait_for_process_end();  // the loop ends the process
+    }
+    // The delivery script was queued before this read, so it has run.
+    say("kept open visible=%d%s heard=%s", *visible ? 1 : 0, requester.still_shown().c_str(),
+        page.eval("JSON.stringify(window.__heard)").value_or("none").c_str());
+  };
+  drive_pages(builder.build(std::move(context)), std::move(setup), driver);
 }
 
 struct CloseCase {

@@ -12,14 +12,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "core/assets/asset_response.hpp"
 #include "plugins/builtins.hpp"
 #include "runtime/tasks/task_runtime.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"
+#include "support/page_driver.hpp"
 #include "support/scenario.hpp"
 #include "support/test_context.hpp"
 #include "test_asset_store.hpp"
@@ -63,27 +62,23 @@ std::string page_fetching(const std::string& urls) {
 // prints them and ends the process.
 void report_results_when_ready(const AppHandle& app) {
   runtime::spawn([app] {
-    auto deadline = std::chrono::steady_clock::now() + 40s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (auto webview = app.manager().get_webview("main")) {
-        auto dispatcher = app.runtime().webview(webview->window_id(), webview->id());
-        auto answer = std::make_shared<std::promise<std::string>>();
-        auto future = answer->get_future();
-        auto sent = dispatcher.evaluate_script_with_callback(
-            "window.__assetResults ?? null", [answer](std::string value) { answer->set_value(std::move(value)); });
-        if (sent && future.wait_for(2s) == std::future_status::ready) {
-          std::string value = future.get();
-          if (value != "null" && !value.empty()) {
-            std::printf("results=%s\n", value.c_str());
-            std::fflush(stdout);
-            std::_Exit(0);
-          }
-        }
-      }
-      std::this_thread::sleep_for(50ms);
+    std::string results;
+    test::wait_for_condition(
+        [&] {
+          auto webview = app.manager().get_webview("main");
+          if (!webview) return false;
+          test::LivePage page(app.runtime().webview(webview->window_id(), webview->id()));
+          results = page.evaluate("window.__assetResults ?? null", 2s).value_or("");
+          return !results.empty() && results != "null";
+        },
+        40s);
+    if (results.empty() || results == "null") {
+      std::fprintf(stderr, "the page gave no results\n");
+      std::_Exit(5);
     }
-    std::fprintf(stderr, "the page gave no results\n");
-    std::_Exit(5);
+    std::printf("results=%s\n", results.c_str());
+    std::fflush(stdout);
+    std::_Exit(0);
   });
 }
 

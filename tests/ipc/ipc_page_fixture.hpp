@@ -19,7 +19,9 @@
 #include "ipc/routing/command_table.hpp"
 #include "plugins/builtins.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"
+#include "support/page_app.hpp"
 #include "support/page_driver.hpp"
+#include "support/say.hpp"
 #include "support/scenario.hpp"
 #include "support/test_context.hpp"
 #include "veloro_ipc_scripts.hpp"
@@ -28,19 +30,6 @@ namespace veloro::test {
 
 using namespace std::chrono_literals;
 
-// One line on standard output, flushed at once so that a crash loses nothing.
-inline void say(const char* format, ...) {
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-inline std::string js_string(const std::string& text) { return nlohmann::json(text).dump(); }
 
 // The probe plugin: commands that show what a call carried and answer in
 // every way a command can.
@@ -199,32 +188,12 @@ struct IpcAppOptions {
   Context context = make_context({window});
   context.acl = grant_local(options.granted);
   if (options.customize) options.customize(builder, context);
-  auto app = builder.build(std::move(context));
-  if (!app) {
-    say("build failed: %s", app.error().message().c_str());
-    std::_Exit(2);
-  }
-  std::thread thread;
-  app->run([&, driver = std::move(driver)](const AppHandle& handle, const RunEvent& event) {
-    if (!std::holds_alternative<run_event::Ready>(event) || thread.joinable()) return;
-    thread = std::thread([handle, driver] {
-      std::optional<Webview> webview;
-      wait_for_condition([&] { return (webview = handle.manager().get_webview("main")).has_value(); }, 10s);
-      if (!webview) {
-        say("no webview");
-        std::_Exit(3);
-      }
-      PageDriver page(handle, handle.runtime().webview(webview->window_id(), webview->id()));
-      if (!page.wait_ready()) {
-        say("page never loaded");
-        std::_Exit(4);
-      }
-      driver(page);
-      std::fflush(stdout);
-      std::fflush(stderr);
-      std::_Exit(0);
-    });
-  });
+  drive_pages(builder.build(std::move(context)), {.title = "ipc page"},
+              [driver = std::move(driver)](const AppHandle& handle, const auto& webviews) {
+                PageDriver page(handle, webviews.front());
+                page.wait_ready();  // puts the page helpers in
+                driver(page);
+              });
 }
 
 // Runs `driver` against the application in a child process.

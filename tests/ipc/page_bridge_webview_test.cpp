@@ -27,6 +27,7 @@
 #include "plugins/builtins.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"
 #include "support/page_driver.hpp"
+#include "support/say.hpp"
 #include "support/scenario.hpp"
 #include "support/test_context.hpp"
 
@@ -45,14 +46,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // The child process: an application with one window showing test://localhost/page.html.
 
-void say(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-  std::printf("\n");
-  std::fflush(stdout);
-}
 
 // One request the page sent over the "ipc" scheme.
 struct SchemeCall {

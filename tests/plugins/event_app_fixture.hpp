@@ -65,38 +65,12 @@ inline std::vector<std::string> string_list(const std::string& json_text) {
   }
   Context context = make_context(std::move(windows));
   context.acl = event_acl();
-  auto app = builder.build(std::move(context));
-  if (!app) {
-    say("build failed: %s", app.error().message().c_str());
-    std::_Exit(2);
-  }
-  std::thread thread;
-  app->run([&](const AppHandle& handle, const RunEvent& event) {
-    if (!std::holds_alternative<run_event::Ready>(event) || thread.joinable()) return;
-    thread = std::thread([handle, labels, driver] {
-      std::map<std::string, Page> pages;
-      for (const auto& label : labels) {
-        std::optional<Webview> webview;
-        for (int i = 0; i < 500 && !webview; ++i) {
-          webview = handle.manager().get_webview(label);
-          if (!webview) std::this_thread::sleep_for(10ms);
-        }
-        if (!webview) {
-          say("no webview %s", label.c_str());
-          std::_Exit(3);
-        }
-        Page page(handle.runtime().webview(webview->window_id(), webview->id()));
-        if (!wait_for_title(page, "event page")) {
-          say("page %s never loaded", label.c_str());
-          std::_Exit(4);
-        }
-        pages.emplace(label, std::move(page));
-      }
-      driver(handle, pages);
-      std::fflush(stdout);
-      std::_Exit(0);
-    });
-  });
+  drive_pages(builder.build(std::move(context)), {.labels = labels, .title = "event page"},
+              [labels, driver = std::move(driver)](const AppHandle& handle, const auto& webviews) {
+                std::map<std::string, Page> pages;
+                for (size_t i = 0; i < labels.size(); ++i) pages.emplace(labels[i], Page(webviews[i]));
+                driver(handle, pages);
+              });
 }
 
 }  // namespace veloro::test

@@ -33,11 +33,12 @@ std::map<std::string, std::vector<std::string>> settle(const AppHandle& app, Pag
   std::map<std::string, std::vector<std::string>> logs;
   for (auto& [label, page] : pages) {
     std::vector<std::string> log;
-    for (int i = 0; i < 250; ++i) {
-      log = string_list(page.run_async("return window.__log"));
-      if (std::find(log.begin(), log.end(), marker) != log.end()) break;
-      std::this_thread::sleep_for(20ms);
-    }
+    wait_for_condition(
+        [&] {
+          log = string_list(page.run_async("return window.__log"));
+          return std::find(log.begin(), log.end(), marker) != log.end();
+        },
+        5s);
     page.run_async("window.__log.length = 0");
     std::erase_if(log, [](const std::string& entry) { return entry.starts_with("sync "); });
     logs[label] = log;

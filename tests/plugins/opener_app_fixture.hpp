@@ -27,6 +27,8 @@
 #include "plugins/opener/opener_plugin.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"
 #include "support/page_driver.hpp"
+#include "support/page_app.hpp"
+#include "support/say.hpp"
 #include "support/scenario.hpp"
 #include "support/test_context.hpp"
 
@@ -34,25 +36,6 @@ namespace veloro::test {
 
 using namespace std::chrono_literals;
 
-// One line on standard output, flushed at once so that a crash loses nothing.
-// The line goes out in one write: the driver thread and the loop's thread
-// both say things, and two writes per line let their lines interleave.
-inline void say(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list measure;
-  va_copy(measure, args);
-  int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  std::string line(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-  std::vsnprintf(line.data(), line.size(), format, args);
-  va_end(args);
-  line.back() = '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
-
-inline std::string js_string(const std::string& text) { return nlohmann::json(text).dump(); }
 
 // The page as the driver thread sees it: the support's page driver, and the
 // bridge calls the page tests make.
@@ -127,34 +110,11 @@ struct OpenerApp {
   window.url = config::WebviewUrl{config::WebviewUrl::Kind::CustomProtocol, "vtest://localhost/"};
   Context context = make_context({window});
   context.acl = std::move(setup.acl);
-  auto app = builder.build(std::move(context));
-  if (!app) {
-    say("build failed: %s", app.error().message().c_str());
-    std::_Exit(2);
-  }
-  std::thread thread;
-  app->run([&](const AppHandle& handle, const RunEvent& event) {
-    if (!std::holds_alternative<run_event::Ready>(event) || thread.joinable()) return;
-    thread = std::thread([handle, driver] {
-      std::optional<Webview> webview;
-      for (int i = 0; i < 500 && !webview; ++i) {
-        webview = handle.manager().get_webview("main");
-        if (!webview) std::this_thread::sleep_for(10ms);
-      }
-      if (!webview) {
-        say("no webview");
-        std::_Exit(3);
-      }
-      Page page(handle.runtime().webview(webview->window_id(), webview->id()));
-      if (!wait_for_title(page, "opener page")) {
-        say("page never loaded");
-        std::_Exit(4);
-      }
-      driver(handle, page);
-      std::fflush(stdout);
-      std::_Exit(0);
-    });
-  });
+  drive_pages(builder.build(std::move(context)), {.title = "opener page"},
+              [driver = std::move(driver)](const AppHandle& handle, const auto& webviews) {
+                Page page(webviews.front());
+                driver(handle, page);
+              });
 }
 
 // Stub programs that append "<name> <arguments>" to one log, one line per run.
@@ -198,15 +158,16 @@ class StubPrograms {
 
   // The log's lines once there are `count`, or when `wait` has passed.
   std::vector<std::string> opened(size_t count, std::chrono::milliseconds wait = 10s) const {
-    auto deadline = std::chrono::steady_clock::now() + wait;
-    while (true) {
+    std::vector<std::string> result;
+    auto read = [&] {
       std::ifstream in(log());
       std::stringstream text;
       text << in.rdbuf();
-      auto result = lines(text.str());
-      if (result.size() >= count || std::chrono::steady_clock::now() > deadline) return result;
-      std::this_thread::sleep_for(50ms);
-    }
+      result = lines(text.str());
+      return result.size() >= count;
+    };
+    if (!read()) wait_for_condition(read, wait);
+    return result;
   }
 
  private:

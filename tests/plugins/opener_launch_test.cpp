@@ -136,12 +136,8 @@ class StubPrograms {
 
   // The record of `name`, waiting up to `timeout` for it to appear.
   std::optional<std::string> record(const std::string& name, std::chrono::milliseconds timeout = 10s) const {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
     fs::path path = root_ / "records" / name;
-    while (!fs::exists(path)) {
-      if (std::chrono::steady_clock::now() > deadline) return nullopt;
-      std::this_thread::sleep_for(20ms);
-    }
+    if (!test::wait_for_condition([&] { return fs::exists(path); }, timeout)) return nullopt;
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();

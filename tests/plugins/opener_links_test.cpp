@@ -110,7 +110,9 @@ TEST(OpenerLinks, TakenLinksAreOpenedByTheDesktopWhenGranted) {
       [&] {
         run_opener_app({acl, stubs.bin(), kPage}, [](const AppHandle&, Page& page) {
           for (size_t i = 0; i < click_cases().size(); ++i) say("%s: %s", click_cases()[i].name, click(page, i).c_str());
-          std::this_thread::sleep_for(500ms);
+          // The fence: a call sent after every click's own, whose answer
+          // comes after theirs, and after its launch has exec'd its stub.
+          say("fence: %s", page.invoke("plugin:opener|open_url", "{url: 'https://example.com/fence'}").c_str());
           say("unhandled rejections: %s", page.eval("JSON.stringify(window.rejections)").value_or("?").c_str());
         });
       },
@@ -124,13 +126,16 @@ TEST(OpenerLinks, TakenLinksAreOpenedByTheDesktopWhenGranted) {
     expected_lines.push_back(std::string(c.name) + ": " + c.decision);
     if (c.opens) expected_opens.insert("xdg-open " + nlohmann::json::parse(attributes_of(i))["href"].get<std::string>());
   }
+  expected_lines.push_back("fence: ok null");
   expected_lines.push_back("unhandled rejections: \"[]\"");
+  expected_opens.insert("xdg-open https://example.com/fence");
   EXPECT_EQ(lines(result.out), expected_lines) << result.err;
 
-  // Opens are detached and may land in any order.
-  auto opened = stubs.opened(expected_opens.size());
-  std::this_thread::sleep_for(500ms);  // anything unexpected shows by now
-  opened = stubs.opened(expected_opens.size(), 0ms);
+  // Opens are detached and may land in any order. The program has ended,
+  // and each launch it made waited for its stub's exec: once no stub runs,
+  // every open is in the log.
+  ASSERT_TRUE(stubs.wait_until_none_running());
+  auto opened = stubs.opened(expected_opens.size(), 0ms);
   EXPECT_EQ(opened.size(), expected_opens.size());
   EXPECT_EQ(std::set<std::string>(opened.begin(), opened.end()), expected_opens);
 }
@@ -146,24 +151,27 @@ TEST(OpenerLinks, UnderOrbilosTableATakenLinkOpensNothing) {
       [&] {
         run_opener_app({orbilo::generated_context().acl, stubs.bin(), kPage}, [](const AppHandle&, Page& page) {
           say("click: %s", click(page, 0).c_str());
-          std::this_thread::sleep_for(500ms);
-          say("unhandled rejections: %s", page.eval("JSON.stringify(window.rejections)").value_or("?").c_str());
+          // The direct call is sent after the click's own and answered
+          // after it: any rejection the click's call left unhandled has
+          // been reported by then.
           say("direct call: %s", page.invoke("plugin:opener|open_url", "{url: 'https://example.com/x'}").c_str());
+          say("unhandled rejections: %s", page.eval("JSON.stringify(window.rejections)").value_or("?").c_str());
           say("ftp click: %s", click(page, 11).c_str());
           page.eval("window.observeOnly = false; 0");
           say("plain click: %s", click(page, 7).c_str());
-          std::this_thread::sleep_for(1s);
         });
       },
       120s);
   ASSERT_FALSE(result.timed_out) << result.out << result.err;
   EXPECT_EQ(lines(result.out),
-            (std::vector<std::string>{"click: prevented", "unhandled rejections: \"[]\"",
+            (std::vector<std::string>{"click: prevented",
                                       "direct call: error \"Command plugin:opener|open_url not allowed by ACL\"",
+                                      "unhandled rejections: \"[]\"",
                                       "ftp click: not prevented",
                                       "navigation https://example.com/d?case=7", "plain click: not prevented"}))
       << result.err;
-  std::this_thread::sleep_for(500ms);
+  // Every call was refused before any launch; the program has ended.
+  ASSERT_TRUE(stubs.wait_until_none_running());
   EXPECT_TRUE(stubs.opened(1, 0ms).empty()) << "nothing may open";
 }
 

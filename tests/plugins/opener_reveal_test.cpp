@@ -16,6 +16,7 @@
 
 #include "plugins/opener/reveal.hpp"
 #include "runtime/glib/gobject_ptr.hpp"
+#include "support/say.hpp"
 #include "support/scenario.hpp"
 
 namespace veloro::plugins::opener {
@@ -24,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-void say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
+using test::say;
 
 std::string outcome(const Result<void>& result) { return result ? "ok" : "error: " + result.error().message(); }
 

@@ -53,37 +53,18 @@ struct WindowApp {
   if (setup.adjust_main) setup.adjust_main(window);
   Context context = make_context({window});
   context.acl = window_acl(setup.extra_grants);
-  auto app = builder.build(std::move(context));
-  if (!app) {
-    say("build failed: %s", app.error().message().c_str());
-    std::_Exit(2);
-  }
+  App app = built_or_exit(builder.build(std::move(context)));
   for (auto& plugin : setup.plugins) {
-    if (auto added = app->handle().plugin(std::move(plugin)); !added) {
+    if (auto added = app.handle().plugin(std::move(plugin)); !added) {
       say("plugin failed: %s", added.error().message().c_str());
       std::_Exit(2);
     }
   }
-  std::thread thread;
-  app->run([&](const AppHandle& handle, const RunEvent& event) {
-    if (!std::holds_alternative<run_event::Ready>(event) || thread.joinable()) return;
-    // The configured windows are built and registered before Ready reaches us.
-    auto webview = handle.manager().get_webview("main");
-    if (!webview) {
-      say("no webview");
-      std::_Exit(3);
-    }
-    thread = std::thread([handle, driver, dispatcher = webview->dispatcher()] {
-      Page page(dispatcher);
-      if (!wait_for_title(page, "window page")) {
-        say("page never loaded");
-        std::_Exit(4);
-      }
-      driver(handle, page);
-      std::fflush(stdout);
-      std::_Exit(0);
-    });
-  });
+  drive_pages(std::move(app), {.title = "window page"},
+              [driver = std::move(driver)](const AppHandle& handle, const auto& webviews) {
+                Page page(webviews.front());
+                driver(handle, page);
+              });
 }
 
 // A window command from the page: "ok <JSON>" or "error <JSON>".
@@ -94,12 +75,7 @@ inline std::string window_call(const Page& page, const std::string& command, con
 // Whether `condition` held within `timeout`, polled.
 template <class Condition>
 bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return condition();
+  return wait_for_condition(condition, timeout);
 }
 
 // A scenario's report: one "key value" line each, and "(exit)" with how the

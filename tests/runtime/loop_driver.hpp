@@ -14,6 +14,7 @@
 #include <thread>
 #include <variant>
 
+#include "support/say.hpp"
 #include "support/scenario.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/window/window_dispatcher.hpp"
@@ -21,18 +22,6 @@
 namespace veloro::test {
 
 using namespace std::chrono_literals;
-
-// One line on standard output, written at once so that a crash loses nothing.
-inline void say(const char* format, ...) {
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 // Waits until `condition` (which may send getters) holds or `timeout` passes:
 // the support's one bounded condition wait.

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/scenario.hpp"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -97,20 +99,24 @@ class PrivateDisplay {
     Display* display = XOpenDisplay(name_.c_str());
     if (!display) return fail("cannot open " + name_);
     Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    bool announced = false;
-    for (int i = 0; i < 250 && !announced; ++i) {
-      Atom type;
-      int format;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
-                             &count, &after, &data) == Success &&
-          data) {
-        announced = count == 1;
-        XFree(data);
-      }
-      if (!announced) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // The window manager announces itself by this root property; no event
+    // says when, so it is read until it is there.
+    bool announced = wait_for_condition(
+        [&] {
+          Atom type;
+          int format;
+          unsigned long count = 0, after = 0;
+          unsigned char* data = nullptr;
+          bool there = false;
+          if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                 &count, &after, &data) == Success &&
+              data) {
+            there = count == 1;
+            XFree(data);
+          }
+          return there;
+        },
+        std::chrono::seconds(5));
     XCloseDisplay(display);
     return announced || fail(command[0] + " did not start");
   }

@@ -15,6 +15,7 @@
 #include "loop_driver.hpp"
 #include "runtime/webview/webview_builder.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"
+#include "support/page_driver.hpp"
 
 namespace veloro::test {
 
@@ -44,18 +45,13 @@ inline WebviewIds create_webview_window(runtime::RuntimeHandle& handle, std::str
 // Evaluates `script` and waits for its JSON value. Call from a worker thread.
 inline std::optional<std::string> eval(const runtime::WebviewDispatcher& webview, std::string script,
                                        std::chrono::milliseconds timeout = 5s) {
-  auto promise = std::make_shared<std::promise<std::string>>();
-  auto future = promise->get_future();
-  auto sent = webview.evaluate_script_with_callback(
-      std::move(script), [promise](std::string json) { promise->set_value(std::move(json)); });
-  if (!sent || future.wait_for(timeout) != std::future_status::ready) return std::nullopt;
-  return future.get();
+  return LivePage(webview).evaluate(std::move(script), timeout);
 }
 
 // Polls `script` until its JSON value is `expected`.
 inline bool eval_until(const runtime::WebviewDispatcher& webview, const std::string& script,
                        const std::string& expected, std::chrono::milliseconds timeout = 10s) {
-  return wait_until([&] { return eval(webview, script, 2s).value_or("") == expected; }, timeout);
+  return LivePage(webview).wait_until_reads(script, expected, timeout);
 }
 
 // A fresh directory under /tmp, removed with its contents at the end of the scope.

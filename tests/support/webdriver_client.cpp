@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <thread>
+#include "support/scenario.hpp"
 
 namespace veloro::test {
 
@@ -54,11 +54,9 @@ unsigned WebDriverClient::open_session(const std::string& binary, const std::vec
                                        std::chrono::milliseconds wait) {
   nlohmann::json capabilities = {
       {"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
-  auto deadline = std::chrono::steady_clock::now() + wait;
   std::optional<Answer> created;
-  while (!(created = request("POST", "/session", capabilities)) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the driver is not listening yet
-  }
+  // Until the driver listens, the request finds nobody to answer.
+  wait_for_condition([&] { return (created = request("POST", "/session", capabilities)).has_value(); }, wait);
   if (!created) return 0;
   if (created->body.is_object() && created->body["value"].is_object()) {
     session_ = created->body["value"].value("sessionId", "");
@@ -82,12 +80,7 @@ std::optional<nlohmann::json> WebDriverClient::execute_async(const std::string& 
 
 bool WebDriverClient::execute_until(const std::string& script, const nlohmann::json& expected,
                                     std::chrono::milliseconds wait) {
-  auto deadline = std::chrono::steady_clock::now() + wait;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (execute(script) == expected) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  return wait_for_condition([&] { return execute(script) == expected; }, wait);
 }
 
 unsigned WebDriverClient::close_session() {
