@@ -49,6 +49,10 @@ AppBuilder& AppBuilder::on_window_event(WindowEventListener listener) {
   window_event_listeners_.push_back(std::move(listener));
   return *this;
 }
+AppBuilder& AppBuilder::channel_interceptor(ChannelInterceptor interceptor) {
+  channel_interceptor_ = std::move(interceptor);
+  return *this;
+}
 AppBuilder& AppBuilder::on_menu_event(MenuEventListener listener) {
   menu_event_listeners_.push_back(std::move(listener));
   return *this;
@@ -104,6 +108,7 @@ Result<App> AppBuilder::build(Context context) {
   parts.state = state_;
   parts.window_event_listeners = std::move(window_event_listeners_);
   parts.menu_event_listeners = std::move(menu_event_listeners_);
+  parts.channel_interceptor = std::move(channel_interceptor_);
   parts.invoke_initialization_script = invoke_initialization_script_;
   parts.invoke_key = invoke_key_;
   auto manager = std::make_shared<AppManager>(std::move(context), std::move(parts));

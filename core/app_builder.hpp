@@ -41,6 +41,8 @@ class AppBuilder {
   AppBuilder& register_uri_scheme_protocol(const std::string& scheme, UriSchemeProtocol protocol);
   AppBuilder& on_window_event(WindowEventListener listener);
   AppBuilder& on_menu_event(MenuEventListener listener);
+  // Offered every channel message before it reaches its page (see ChannelInterceptor).
+  AppBuilder& channel_interceptor(ChannelInterceptor interceptor);
   AppBuilder& any_thread(bool any_thread);
   // HTML shown when a main-frame page cannot be reached for lack of network.
   AppBuilder& offline_page(OfflinePage page);
@@ -76,6 +78,7 @@ class AppBuilder {
   std::shared_ptr<StateRegistry> state_ = std::make_shared<StateRegistry>();
   std::vector<WindowEventListener> window_event_listeners_;
   std::vector<MenuEventListener> menu_event_listeners_;
+  ChannelInterceptor channel_interceptor_;
   bool any_thread_ = false;
   OfflinePage offline_page_;
   std::optional<runtime::RetrySchedule> offline_retry_;

@@ -18,6 +18,7 @@ AppManager::AppManager(Context context, ManagerParts parts)
       page_load_hook_(std::move(parts.page_load_hook)),
       window_event_listeners_(std::move(parts.window_event_listeners)),
       menu_event_listeners_(std::move(parts.menu_event_listeners)),
+      channel_interceptor_(std::move(parts.channel_interceptor)),
       invoke_initialization_script_(std::move(parts.invoke_initialization_script)),
       invoke_key_(std::move(parts.invoke_key)) {
   listeners_->bind(this);

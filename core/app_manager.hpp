@@ -9,7 +9,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/context.hpp"
@@ -29,6 +32,25 @@ using PageLoadHook = std::function<void(const Webview&, const PageLoadPayload&)>
 using WindowEventListener = std::function<void(const Window&, const WindowEvent&)>;
 using MenuEventListener = std::function<void(const AppHandle&, const MenuEvent&)>;
 using WindowMenuEventListener = std::function<void(const Window&, const MenuEvent&)>;
+
+// A channel message as the interceptor sees it: JSON text, or raw bytes.
+using ChannelMessageView = std::variant<std::string_view, std::span<const uint8_t>>;
+// Offered every message of a numbered channel, with its channel id and its
+// number, before it reaches the page; true takes the message and the page
+// never receives it (its number is spent all the same). Called on the
+// sending thread, which may be any thread.
+using ChannelInterceptor =
+    std::function<bool(const Webview&, uint32_t channel_id, uint64_t index, const ChannelMessageView& body)>;
+
+// A webview's own callbacks, given when it is created. Both run on the main
+// thread. `navigation` is asked first, before any plugin: false blocks the
+// navigation and no plugin is asked. `page_load` hears every page load after
+// the application's hook and the plugins, also once the webview has left the
+// registry (while a handle on it lives).
+struct WebviewCallbacks {
+  std::function<bool(const std::string& url)> navigation;
+  PageLoadHook page_load;
+};
 
 // Options the bridge needs to render a webview's document-start scripts.
 struct WebviewScriptOptions {
@@ -70,6 +92,7 @@ struct ManagerParts {
   std::shared_ptr<StateRegistry> state;
   std::vector<WindowEventListener> window_event_listeners;
   std::vector<MenuEventListener> menu_event_listeners;
+  ChannelInterceptor channel_interceptor;
   std::string invoke_initialization_script;
   std::string invoke_key;
 };
@@ -129,6 +152,7 @@ class AppManager {
   const PageLoadHook& page_load_hook() const { return page_load_hook_; }
   const std::vector<WindowEventListener>& window_event_listeners() const { return window_event_listeners_; }
   const std::vector<MenuEventListener>& menu_event_listeners() const { return menu_event_listeners_; }
+  const ChannelInterceptor& channel_interceptor() const { return channel_interceptor_; }
 
   // The application menu: shown by windows without a menu of their own.
   std::shared_ptr<runtime::menu::MenuNode> app_menu() const;
@@ -164,6 +188,7 @@ class AppManager {
   PageLoadHook page_load_hook_;
   std::vector<WindowEventListener> window_event_listeners_;
   std::vector<MenuEventListener> menu_event_listeners_;
+  ChannelInterceptor channel_interceptor_;
   mutable std::mutex menus_mutex_;
   std::shared_ptr<runtime::menu::MenuNode> app_menu_;
   std::vector<std::pair<std::string, WindowMenuEventListener>> window_menu_listeners_;

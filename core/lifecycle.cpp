@@ -134,14 +134,15 @@ Window register_window(const AppHandle& app, const std::string& label, runtime::
   return window;
 }
 
-Result<Window> create_window_here(const AppHandle& app, const config::WindowConfig& config) {
+Result<Window> create_window_here(const AppHandle& app, const config::WindowConfig& config,
+                                  WebviewCallbacks callbacks) {
   AppManager& manager = app.manager();
   if (!is_label_valid(config.label)) return std::unexpected(Error::runtime(kInvalidLabel));
 
   // The webview is prepared before the window, so a second record labelled
   // like an existing one fails on the webview label first.
   if (manager.has_webview(config.label)) return std::unexpected(Error::webview_label_exists(config.label));
-  auto prepared = prepare_webview(app, config, config.label, config.label);
+  auto prepared = prepare_webview(app, config, config.label, config.label, std::nullopt, std::move(callbacks));
   if (!prepared) return std::unexpected(prepared.error());
 
   auto attributes = prepare_window(app, config);
@@ -154,8 +155,9 @@ Result<Window> create_window_here(const AppHandle& app, const config::WindowConf
   auto window_id = app.runtime().create_window(std::move(pending));
   if (!window_id) return std::unexpected(Error::runtime(window_id.error()));
 
-  Webview webview(
-      std::make_shared<Webview::State>(config.label, config.label, *window_id, webview_id, app, prepared->url));
+  auto state = std::make_shared<Webview::State>(config.label, config.label, *window_id, webview_id, app, prepared->url);
+  *prepared->self = state;
+  Webview webview(std::move(state));
   return register_window(app, config.label, *window_id, /*webview_window=*/true, std::move(webview));
 }
 
@@ -172,17 +174,20 @@ Result<Window> create_bare_window_here(const AppHandle& app, const config::Windo
 }
 
 Result<Webview> add_webview_here(const AppHandle& app, const std::string& window_label,
-                                 const config::WindowConfig& config, std::optional<runtime::Rect> bounds) {
+                                 const config::WindowConfig& config, std::optional<runtime::Rect> bounds,
+                                 WebviewCallbacks callbacks) {
   AppManager& manager = app.manager();
   if (!is_label_valid(config.label)) return std::unexpected(Error::runtime(kInvalidLabel));
   if (manager.has_webview(config.label)) return std::unexpected(Error::webview_label_exists(config.label));
   auto window = manager.get_window(window_label);
   if (!window) return std::unexpected(Error::window_not_found());
-  auto prepared = prepare_webview(app, config, config.label, window_label, bounds);
+  auto prepared = prepare_webview(app, config, config.label, window_label, bounds, std::move(callbacks));
   if (!prepared) return std::unexpected(prepared.error());
   auto id = app.runtime().create_webview(window->id(), std::move(prepared->pending));
   if (!id) return std::unexpected(Error::runtime(id.error()));
-  Webview webview(std::make_shared<Webview::State>(config.label, window_label, window->id(), *id, app, prepared->url));
+  auto state = std::make_shared<Webview::State>(config.label, window_label, window->id(), *id, app, prepared->url);
+  *prepared->self = state;
+  Webview webview(std::move(state));
   attach_webview(app, webview);
   return webview;
 }
@@ -190,11 +195,12 @@ Result<Webview> add_webview_here(const AppHandle& app, const std::string& window
 }  // namespace
 
 Result<Webview> add_webview(const AppHandle& app, const std::string& window_label, const config::WindowConfig& config,
-                            std::optional<runtime::Rect> bounds) {
-  if (app.runtime().on_main_thread()) return add_webview_here(app, window_label, config, bounds);
+                            std::optional<runtime::Rect> bounds, WebviewCallbacks callbacks) {
+  if (app.runtime().on_main_thread()) return add_webview_here(app, window_label, config, bounds, std::move(callbacks));
   auto answer = app.runtime().query<Result<Webview>>(
-      [app, window_label, config, bounds](runtime::ReplySender<Result<Webview>> reply) mutable {
-        reply.send(add_webview_here(app, window_label, config, bounds));
+      [app, window_label, config, bounds,
+       callbacks = std::move(callbacks)](runtime::ReplySender<Result<Webview>> reply) mutable {
+        reply.send(add_webview_here(app, window_label, config, bounds, std::move(callbacks)));
       });
   if (!answer) return std::unexpected(Error::runtime(answer.error()));
   return std::move(*answer);
@@ -210,8 +216,10 @@ Result<void> check_icon(const runtime::Icon& icon) {
   return {};
 }
 
-Result<Window> create_window(const AppHandle& app, const config::WindowConfig& config) {
-  return on_main_thread(app, [app, config] { return create_window_here(app, config); });
+Result<Window> create_window(const AppHandle& app, const config::WindowConfig& config, WebviewCallbacks callbacks) {
+  return on_main_thread(app, [app, config, callbacks = std::move(callbacks)]() mutable {
+    return create_window_here(app, config, std::move(callbacks));
+  });
 }
 
 Result<Window> create_bare_window(const AppHandle& app, const config::WindowConfig& config) {

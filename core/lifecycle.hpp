@@ -10,8 +10,10 @@ namespace veloro {
 // preparation, window preparation, the runtime's creation, then registration
 // and the creation events. The first failure ends it and registers nothing.
 // Runs on the main thread (waiting for it from any other): the answer is the
-// real outcome, success only once the window exists.
-Result<Window> create_window(const AppHandle& app, const config::WindowConfig& config);
+// real outcome, success only once the window exists. `callbacks` are the
+// webview's own navigation and page-load callbacks.
+Result<Window> create_window(const AppHandle& app, const config::WindowConfig& config,
+                             WebviewCallbacks callbacks = {});
 
 // The same for a window without a webview (the window plugin's `create`):
 // label rule, "a window with label `…` already exists", the record's parent
@@ -24,7 +26,7 @@ Result<Window> create_bare_window(const AppHandle& app, const config::WindowConf
 // one window; pages cannot do this. With `bounds` it sits there rather than
 // filling the window. Nothing is registered on failure.
 Result<Webview> add_webview(const AppHandle& app, const std::string& window_label, const config::WindowConfig& config,
-                            std::optional<runtime::Rect> bounds = std::nullopt);
+                            std::optional<runtime::Rect> bounds = std::nullopt, WebviewCallbacks callbacks = {});
 
 // Whether GTK can take `icon` as a pixel buffer: at least one pixel each way
 // and width x height x 4 bytes; "invalid icon: ..." otherwise.

@@ -53,7 +53,7 @@ std::string default_data_directory(const std::string& identifier) {
 
 Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::WindowConfig& config,
                                         const std::string& label, const std::string& window_label,
-                                        std::optional<runtime::Rect> bounds) {
+                                        std::optional<runtime::Rect> bounds, WebviewCallbacks callbacks) {
   AppManager& manager = app.manager();
   auto url = resolve_webview_url(manager.app_url(), config.url);
   if (!url) return std::unexpected(url.error());
@@ -100,7 +100,8 @@ Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::Wind
   }
 
   auto manager_ptr = app.shared_manager();
-  attributes.navigation = [manager_ptr, label](const std::string& target) {
+  attributes.navigation = [manager_ptr, label, own = std::move(callbacks.navigation)](const std::string& target) {
+    if (own && !own(target)) return false;
     auto webview = manager_ptr->get_webview(label);
     if (!webview) return true;
     for (const auto& plugin : manager_ptr->plugin_list()) {
@@ -121,14 +122,18 @@ Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::Wind
     attributes.scripts.push_back({bridge.zoom_hotkeys_script, true});
   }
 
-  attributes.page_load = [manager_ptr, label](runtime::PageLoadEvent event, const std::string& page_url) {
-    auto webview = manager_ptr->get_webview(label);
-    if (!webview) return;
+  PreparedWebview prepared;
+  attributes.page_load = [manager_ptr, label, self = prepared.self, own = std::move(callbacks.page_load)](
+                             runtime::PageLoadEvent event, const std::string& page_url) {
     PageLoadPayload payload{event == runtime::PageLoadEvent::Started ? PageLoadPayload::Event::Started
                                                                      : PageLoadPayload::Event::Finished,
                             page_url};
-    if (manager_ptr->page_load_hook()) manager_ptr->page_load_hook()(*webview, payload);
-    for (const auto& plugin : manager_ptr->plugin_list()) plugin->on_page_load(*webview, payload);
+    if (auto webview = manager_ptr->get_webview(label)) {
+      if (manager_ptr->page_load_hook()) manager_ptr->page_load_hook()(*webview, payload);
+      for (const auto& plugin : manager_ptr->plugin_list()) plugin->on_page_load(*webview, payload);
+    }
+    if (!own) return;
+    if (auto state = self->lock()) own(Webview(std::move(state)), payload);
   };
 
   if (manager.offline_page()) {
@@ -138,7 +143,6 @@ Result<PreparedWebview> prepare_webview(const AppHandle& app, const config::Wind
   }
   attributes.permissions = manager.permissions();
 
-  PreparedWebview prepared;
   prepared.url = *url;
   prepared.pending.id = app.runtime().allocate_webview_id();
   prepared.pending.build = runtime::webview_build(prepared.pending.id, std::move(attributes));

@@ -1,5 +1,6 @@
 #include "ipc/channels/channel.hpp"
 
+#include "core/app_manager.hpp"
 #include "core/coalesced_eval.hpp"
 #include "core/config/json_reader.hpp"
 #include "ipc/channels/channel_reference.hpp"
@@ -9,12 +10,44 @@ namespace veloro::ipc {
 
 ChannelOwner channel_owner(const Webview& webview) { return ChannelOwner{webview.label(), webview.id()}; }
 
-ChannelTarget channel_target(const Webview& webview) {
-  return ChannelTarget{channel_owner(webview), [webview](std::string script) { return eval_coalesced(webview, std::move(script)); },
-                       webview.app_handle().state<ChannelDataIpcQueue>()};
+namespace {
+
+// The body as the application's interceptor sees it.
+ChannelMessageView message_view(const ReplyBody& body) {
+  if (const auto* json = std::get_if<JsonText>(&body)) return std::string_view(json->text);
+  return std::span<const uint8_t>(std::get<Bytes>(body));
 }
 
+}  // namespace
+
+ChannelTarget channel_target(const Webview& webview) {
+  ChannelTarget target{channel_owner(webview),
+                       [webview](std::string script) { return eval_coalesced(webview, std::move(script)); },
+                       webview.app_handle().state<ChannelDataIpcQueue>()};
+  target.run_callback = [webview](std::string arguments) {
+    return eval_coalesced_call(webview, kRunCallbackFunction, std::move(arguments));
+  };
+  if (const ChannelInterceptor& interceptor = webview.app_handle().manager().channel_interceptor()) {
+    target.intercept = [webview, interceptor](uint32_t id, uint64_t index, const ReplyBody& body) {
+      return interceptor(webview, id, index, message_view(body));
+    };
+  }
+  return target;
+}
+
+namespace {
+
+// The JSON text of an inline body that can go as call arguments, if any.
+const std::string* call_value(const ChannelTarget& target, const ReplyBody& body) {
+  const auto* json = std::get_if<JsonText>(&body);
+  if (!target.run_callback || !json || !fits_inline(body) || !fits_call_arguments(json->text)) return nullptr;
+  return &json->text;
+}
+
+}  // namespace
+
 Result<void> send_to_callback(const ChannelTarget& target, uint32_t id, ReplyBody body) {
+  if (const std::string* value = call_value(target, body)) return target.run_callback(reply_message_arguments(id, *value));
   if (fits_inline(body)) {
     auto value = inline_value(body);
     if (!value) return std::unexpected(Error::json(value.error()));
@@ -38,6 +71,10 @@ std::expected<Channel, std::string> Channel::from_argument(const Webview& webvie
 Result<void> Channel::send(ReplyBody body) const {
   uint64_t index = state_->counter.fetch_add(1);
   const ChannelTarget& target = state_->target;
+  if (target.intercept && target.intercept(state_->id, index, body)) return {};
+  if (const std::string* value = call_value(target, body)) {
+    return target.run_callback(channel_message_arguments(state_->id, *value, index));
+  }
   if (fits_inline(body)) {
     auto value = inline_value(body);
     if (!value) return std::unexpected(Error::json(value.error()));

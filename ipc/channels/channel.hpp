@@ -28,9 +28,17 @@ struct ChannelTarget {
   ChannelOwner owner;
   std::function<Result<void>(std::string script)> evaluate;
   ChannelDataIpcQueue queue;
+  // The application's interceptor, offered each numbered message (channel id,
+  // number, body) before it is sent; true takes it. None: every message goes.
+  std::function<bool(uint32_t id, uint64_t index, const ReplyBody& body)> intercept;
+  // Inline JSON messages as coalesced calls of the page's runCallback with
+  // these JSON arguments (read by the page as data, much faster than as
+  // script). None: every message is evaluated as its script.
+  std::function<Result<void>(std::string arguments)> run_callback;
 };
 
-// The target of a webview: its script evaluation and the application's queue.
+// The target of a webview: its script evaluation, the application's queue
+// and its channel interceptor.
 ChannelTarget channel_target(const Webview& webview);
 ChannelOwner channel_owner(const Webview& webview);
 
