@@ -67,7 +67,11 @@ TEST(GeneratedContextTest, SampleAssetsRoundTrip) {
   EXPECT_EQ(context.assets->get("/empty.txt"), std::vector<uint8_t>());
   EXPECT_FALSE(context.assets->get("index.html"));
   EXPECT_FALSE(context.assets->get("/nested"));
-  EXPECT_TRUE(context.assets->csp_hashes("/index.html").empty());
+  // The page's inline script, hashed because the sample has a policy.
+  ASSERT_EQ(context.assets->csp_hashes("/index.html").size(), 1u);
+  EXPECT_EQ(context.assets->csp_hashes("/index.html")[0].kind, CspHash::Kind::Script);
+  EXPECT_EQ(context.assets->csp_hashes("/index.html")[0].value, "'sha256-TMFma7PHrBUjZEUKY/MwBLuX3/HrQe2+A1FmjMS7ppA='");
+  EXPECT_TRUE(context.assets->csp_hashes("/nested/style.css").empty());
 }
 
 TEST(GeneratedContextTest, SampleIconIsScaledTo32x32Rgba) {

@@ -83,6 +83,10 @@ std::expected<Declaration, std::string> load_declaration(const fs::path& directo
     auto assets = embed_directory(directory / config->frontend_dist.value, declaration.inputs);
     if (!assets) return std::unexpected(config_path.string() + ": " + assets.error());
     declaration.assets = std::move(*assets);
+    // Without a policy nothing would read them.
+    if (!config->security.csp) {
+      for (auto& asset : declaration.assets) asset.inline_hashes.clear();
+    }
   }
 
   // The default window icon.

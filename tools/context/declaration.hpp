@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/context/inline_hashes.hpp"
+
 namespace veloro::context_generator {
 
 // The name of the configuration document inside a declaration directory.
@@ -26,6 +28,9 @@ inline constexpr const char* kAclFile = "acl.json";
 struct CompressedAsset {
   std::string key;  // "/" + path relative to the frontend directory
   std::vector<uint8_t> data;  // Brotli
+  // An HTML page's inline scripts and styles, when a content security policy
+  // is configured (the policy of the page then names them).
+  std::vector<InlineHash> inline_hashes;
 };
 
 struct PackageFields {

@@ -111,7 +111,17 @@ std::string render_source(const Declaration& declaration, const std::string& fun
     out << "    {" << string_view_of(declaration.assets[i].key) << ", kAsset" << i << "},\n";
   }
   out << "}};\n\n";
-  out << "const std::array<veloro::EmbeddedCspHash, 0> kCspHashes = {};\n\n";
+  size_t hash_count = 0;
+  for (const auto& asset : declaration.assets) hash_count += asset.inline_hashes.size();
+  out << "const std::array<veloro::EmbeddedCspHash, " << hash_count << "> kCspHashes = {{\n";
+  for (const auto& asset : declaration.assets) {
+    for (const auto& hash : asset.inline_hashes) {
+      out << "    {" << string_view_of(asset.key) << ", veloro::CspHash::Kind::"
+          << (hash.kind == InlineHash::Kind::Script ? "Script" : "Style") << ", " << string_view_of(hash.source)
+          << "},\n";
+    }
+  }
+  out << "}};\n\n";
   byte_array(out, "kIcon", declaration.icon_rgba);
 
   const auto& package = declaration.package;

@@ -42,7 +42,12 @@ std::expected<std::vector<CompressedAsset>, std::string> embed_directory(const f
     if (!in.good() && !in.eof()) return std::unexpected("cannot read `" + path.string() + "`");
     auto compressed = brotli_compress(bytes);
     if (!compressed) return std::unexpected(path.string() + ": " + compressed.error());
-    assets.push_back({"/" + fs::relative(path, root).generic_string(), std::move(*compressed)});
+    std::string key = "/" + fs::relative(path, root).generic_string();
+    std::vector<InlineHash> hashes;
+    if (key.ends_with(".html")) {
+      hashes = inline_hashes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    assets.push_back({std::move(key), std::move(*compressed), std::move(hashes)});
     inputs.push_back(path);
   }
   if (error) return std::unexpected("cannot list `" + root.string() + "`: " + error.message());

@@ -15,7 +15,8 @@ inline constexpr int kBrotliQuality = 11;
 std::expected<std::vector<uint8_t>, std::string> brotli_compress(const std::vector<uint8_t>& bytes);
 
 // Every regular file under `root`, keyed "/" + its relative path with '/'
-// separators, sorted by key. Directories read are added to `inputs`.
+// separators, sorted by key, each HTML page with the hashes of its inline
+// scripts and styles. Directories read are added to `inputs`.
 std::expected<std::vector<CompressedAsset>, std::string> embed_directory(const std::filesystem::path& root,
                                                                          std::vector<std::filesystem::path>& inputs);
 
