@@ -49,6 +49,10 @@ AppBuilder& AppBuilder::on_window_event(WindowEventListener listener) {
   window_event_listeners_.push_back(std::move(listener));
   return *this;
 }
+AppBuilder& AppBuilder::on_webview_event(WebviewEventListener listener) {
+  webview_event_listeners_.push_back(std::move(listener));
+  return *this;
+}
 AppBuilder& AppBuilder::channel_interceptor(ChannelInterceptor interceptor) {
   channel_interceptor_ = std::move(interceptor);
   return *this;
@@ -107,6 +111,7 @@ Result<App> AppBuilder::build(Context context) {
   parts.uri_scheme_protocols = std::move(uri_scheme_protocols_);
   parts.state = state_;
   parts.window_event_listeners = std::move(window_event_listeners_);
+  parts.webview_event_listeners = std::move(webview_event_listeners_);
   parts.menu_event_listeners = std::move(menu_event_listeners_);
   parts.channel_interceptor = std::move(channel_interceptor_);
   parts.invoke_initialization_script = invoke_initialization_script_;

@@ -40,6 +40,7 @@ class AppBuilder {
   AppBuilder& on_page_load(PageLoadHook hook);
   AppBuilder& register_uri_scheme_protocol(const std::string& scheme, UriSchemeProtocol protocol);
   AppBuilder& on_window_event(WindowEventListener listener);
+  AppBuilder& on_webview_event(WebviewEventListener listener);
   AppBuilder& on_menu_event(MenuEventListener listener);
   // Offered every channel message before it reaches its page (see ChannelInterceptor).
   AppBuilder& channel_interceptor(ChannelInterceptor interceptor);
@@ -77,6 +78,7 @@ class AppBuilder {
   std::map<std::string, std::shared_ptr<UriSchemeProtocol>> uri_scheme_protocols_;
   std::shared_ptr<StateRegistry> state_ = std::make_shared<StateRegistry>();
   std::vector<WindowEventListener> window_event_listeners_;
+  std::vector<WebviewEventListener> webview_event_listeners_;
   std::vector<MenuEventListener> menu_event_listeners_;
   ChannelInterceptor channel_interceptor_;
   bool any_thread_ = false;

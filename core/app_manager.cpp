@@ -17,6 +17,7 @@ AppManager::AppManager(Context context, ManagerParts parts)
       invoke_handler_(std::move(parts.invoke_handler)),
       page_load_hook_(std::move(parts.page_load_hook)),
       window_event_listeners_(std::move(parts.window_event_listeners)),
+      webview_event_listeners_(std::move(parts.webview_event_listeners)),
       menu_event_listeners_(std::move(parts.menu_event_listeners)),
       channel_interceptor_(std::move(parts.channel_interceptor)),
       invoke_initialization_script_(std::move(parts.invoke_initialization_script)),

@@ -32,6 +32,8 @@ using PageLoadHook = std::function<void(const Webview&, const PageLoadPayload&)>
 using WindowEventListener = std::function<void(const Window&, const WindowEvent&)>;
 using MenuEventListener = std::function<void(const AppHandle&, const MenuEvent&)>;
 using WindowMenuEventListener = std::function<void(const Window&, const MenuEvent&)>;
+// Events of child webviews (drags over them), before their pages hear them.
+using WebviewEventListener = std::function<void(const Webview&, const WebviewEvent&)>;
 
 // A channel message as the interceptor sees it: JSON text, or raw bytes.
 using ChannelMessageView = std::variant<std::string_view, std::span<const uint8_t>>;
@@ -91,6 +93,7 @@ struct ManagerParts {
   std::map<std::string, std::shared_ptr<UriSchemeProtocol>> uri_scheme_protocols;
   std::shared_ptr<StateRegistry> state;
   std::vector<WindowEventListener> window_event_listeners;
+  std::vector<WebviewEventListener> webview_event_listeners;
   std::vector<MenuEventListener> menu_event_listeners;
   ChannelInterceptor channel_interceptor;
   std::string invoke_initialization_script;
@@ -151,6 +154,7 @@ class AppManager {
   const std::optional<runtime::PermissionPolicy>& permissions() const { return permissions_; }
   const PageLoadHook& page_load_hook() const { return page_load_hook_; }
   const std::vector<WindowEventListener>& window_event_listeners() const { return window_event_listeners_; }
+  const std::vector<WebviewEventListener>& webview_event_listeners() const { return webview_event_listeners_; }
   const std::vector<MenuEventListener>& menu_event_listeners() const { return menu_event_listeners_; }
   const ChannelInterceptor& channel_interceptor() const { return channel_interceptor_; }
 
@@ -187,6 +191,7 @@ class AppManager {
   InvokeHandler invoke_handler_;
   PageLoadHook page_load_hook_;
   std::vector<WindowEventListener> window_event_listeners_;
+  std::vector<WebviewEventListener> webview_event_listeners_;
   std::vector<MenuEventListener> menu_event_listeners_;
   ChannelInterceptor channel_interceptor_;
   mutable std::mutex menus_mutex_;

@@ -97,10 +97,11 @@ void register_webview_event_listener(const AppHandle& app, const Webview& webvie
         std::lock_guard lock(record.listeners->mutex);
         uint32_t id = webview.app_handle().runtime().context().next_webview_listener_id.fetch_add(1);
         record.listeners->listeners[id] = [webview](const runtime::WebviewEvent& event) {
+          AppManager& manager = webview.app_handle().manager();
+          for (const auto& listener : manager.webview_event_listeners()) listener(webview, event);
           WindowEvent as_window = std::visit([](const auto& e) -> WindowEvent { return e; }, event);
           auto [name, payload] = page_event(as_window);
-          (void)webview.app_handle().manager().listeners().emit_to_json(EventTarget::webview(webview.label()), name,
-                                                                        payload);
+          (void)manager.listeners().emit_to_json(EventTarget::webview(webview.label()), name, payload);
         };
       }});
 }

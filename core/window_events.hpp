@@ -9,7 +9,8 @@ namespace veloro {
 // held back while a page listens for "veloro://close-requested" on this window.
 void on_window_event(const Window& window, const WindowEvent& event);
 
-// Drag-and-drop over a child webview reaches the webview's listeners.
+// Drag-and-drop over a child webview reaches the application's webview
+// event listeners, then the webview's page listeners.
 void register_webview_event_listener(const AppHandle& app, const Webview& webview);
 
 void emit_window_created(AppManager& manager, const std::string& label);

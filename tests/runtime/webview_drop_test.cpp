@@ -4,6 +4,7 @@
 // exactly as a file manager's drag would arrive.
 #include <gtest/gtest.h>
 
+#include "drag_source.hpp"
 #include "support/scenario.hpp"
 #include "support/x11_client.hpp"
 #include "webview_fixture.hpp"
@@ -83,24 +84,6 @@ bool loop_idle(const WindowDispatcher& window) {
   return wait_until([&] { return rounds >= wanted; });
 }
 
-// A window offering two files by drag, at the screen's top left.
-void create_drag_source() {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), "drag source");
-  gtk_window_move(GTK_WINDOW(window), 0, 0);
-  gtk_window_set_default_size(GTK_WINDOW(window), 150, 150);
-  GtkWidget* area = gtk_event_box_new();
-  gtk_container_add(GTK_CONTAINER(window), area);
-  GtkTargetEntry uri_list{const_cast<char*>("text/uri-list"), 0, 0};
-  gtk_drag_source_set(area, GDK_BUTTON1_MASK, &uri_list, 1, GDK_ACTION_COPY);
-  auto offer = +[](GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
-    const char* uris[] = {"file:///tmp/a%20b.txt", "file:///tmp/caf%C3%A9", nullptr};
-    gtk_selection_data_set_uris(data, const_cast<char**>(uris));
-  };
-  g_signal_connect(area, "drag-data-get", G_CALLBACK(offer), nullptr);
-  gtk_widget_show_all(window);
-}
-
 std::string paths(const std::vector<std::string>& list) {
   std::string text;
   for (const auto& path : list) text += "[" + path + "]";
@@ -111,7 +94,7 @@ std::string paths(const std::vector<std::string>& list) {
 std::vector<std::string> drag_onto_webview(bool drop, bool drag_drop_enabled = true) {
   return run({.on_ready =
                   [drag_drop_enabled](RuntimeHandle& handle) {
-                    create_drag_source();
+                    create_drag_source({"file:///tmp/a%20b.txt", "file:///tmp/caf%C3%A9"});
                     WebviewAttributes attributes;
                     attributes.url = "vtest://localhost/";
                     attributes.drag_drop = drag_drop_enabled;
