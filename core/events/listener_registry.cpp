@@ -28,6 +28,29 @@ std::string with_names(std::string_view source) {
 
 bool match_all(const EventTarget&) { return true; }
 
+std::string id_list(const std::vector<EventId>& ids) {
+  std::string list = "[";
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i) list += ",";
+    list += std::to_string(ids[i]);
+  }
+  return list + "]";
+}
+
+// One delivery to a page: the delivery function's call, as data when the
+// payload can travel so (the event name is checked, it needs no escaping).
+Result<void> send_to_page(const Webview& webview, const std::string& event, const std::string& payload,
+                          const std::vector<EventId>& ids) {
+  if (!fits_call_arguments(payload)) {
+    return eval_coalesced(webview, ListenerRegistry::emit_script(event, payload, ids));
+  }
+  std::string arguments = "[{\"event\":\"" + event + "\",\"payload\":";
+  arguments += payload;
+  arguments += "}," + id_list(ids) + "]";
+  return eval_coalesced_call(webview, std::string("window['") + ListenerRegistry::kFunctionName + "']",
+                             std::move(arguments));
+}
+
 }  // namespace
 
 std::string ListenerRegistry::delivery_function_script() { return with_names(scripts::event_delivery); }
@@ -57,14 +80,8 @@ std::string ListenerRegistry::unlisten_js(const std::string& event_arg, const st
 
 std::string ListenerRegistry::emit_script(const std::string& event, const std::string& payload_json,
                                           const std::vector<EventId>& ids) {
-  std::string id_list = "[";
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (i) id_list += ",";
-    id_list += std::to_string(ids[i]);
-  }
-  id_list += "]";
   return std::string("(function () { const fn = window['") + kFunctionName + "']; fn && fn({event: '" + event +
-         "', payload: " + payload_json + "}, " + id_list + ") })()";
+         "', payload: " + payload_json + "}, " + id_list(ids) + ") })()";
 }
 
 EventId ListenerRegistry::listen(std::string event, EventTarget target, EventCallback callback) {
@@ -114,7 +131,7 @@ Result<void> ListenerRegistry::deliver(const std::string& event, const std::stri
           if (predicate(listener.target)) ids.push_back(listener.id);
         }
       }
-      if (auto evaluated = eval_coalesced(webview, emit_script(event, payload, ids)); !evaluated) return evaluated;
+      if (auto evaluated = send_to_page(webview, event, payload, ids); !evaluated) return evaluated;
     }
   }
   return deliver_native(event, payload, predicate);

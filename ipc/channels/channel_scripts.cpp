@@ -7,7 +7,7 @@ namespace veloro::ipc {
 namespace {
 
 std::string run_callback(uint32_t id, std::string_view argument) {
-  return "window.__VELORO_INTERNALS__.runCallback(" + std::to_string(id) + ", " + std::string(argument) + ")";
+  return std::string(kRunCallbackFunction) + "(" + std::to_string(id) + ", " + std::string(argument) + ")";
 }
 
 // Invokes the fetch command for `data_id`, then hands the response to `then`.
@@ -43,6 +43,20 @@ std::expected<std::string, std::string> inline_value(const ReplyBody& body) {
   }
   value += "]).buffer";
   return value;
+}
+
+std::string channel_message_arguments(uint32_t id, std::string_view value, uint64_t index) {
+  std::string arguments = "[" + std::to_string(id) + ",{\"message\":";
+  arguments += value;
+  arguments += ",\"index\":" + std::to_string(index) + "}]";
+  return arguments;
+}
+
+std::string reply_message_arguments(uint32_t id, std::string_view value) {
+  std::string arguments = "[" + std::to_string(id) + ",";
+  arguments += value;
+  arguments += "]";
+  return arguments;
 }
 
 std::string channel_message_script(uint32_t id, std::string_view value, uint64_t index) {

@@ -25,6 +25,13 @@ bool fits_inline(const ReplyBody& body);
 // JSON value is refused with the reader's message: it would be script.
 std::expected<std::string, std::string> inline_value(const ReplyBody& body);
 
+// The page function every channel script calls, and the JSON arguments of
+// an inline message to it, for coalesced calls: the same values as the
+// scripts below write, read as data. `value` is JSON text.
+inline constexpr const char* kRunCallbackFunction = "window.__VELORO_INTERNALS__.runCallback";
+std::string channel_message_arguments(uint32_t id, std::string_view value, uint64_t index);
+std::string reply_message_arguments(uint32_t id, std::string_view value);
+
 // Numbered channels: { message, index } records and the end record.
 std::string channel_message_script(uint32_t id, std::string_view value, uint64_t index);
 std::string channel_fetch_script(uint32_t id, uint32_t data_id, uint64_t index);

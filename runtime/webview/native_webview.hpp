@@ -76,6 +76,12 @@ class NativeWebview : public std::enable_shared_from_this<NativeWebview> {
   // throws does not stop the next. Any other evaluation runs the gathered
   // ones first. Only for scripts that are complete statements.
   void evaluate_coalesced(std::string script);
+  // A call of the page function `function` (an expression naming it) with
+  // the arguments of `arguments`, a JSON array text, gathered like the
+  // scripts above. Consecutive calls of one function travel as data: the
+  // engine reads ten thousand of them as JSON many times faster than as
+  // script. Each call still runs in a try block of its own.
+  void evaluate_coalesced_call(const std::string& function, std::string_view arguments);
 
   // Cookies (webview_cookies.cpp): wait for WebKit's answer by iterating GTK.
   RuntimeResult<std::vector<Cookie>> cookies_for_url(const std::string& url);
@@ -168,8 +174,14 @@ class NativeWebview : public std::enable_shared_from_this<NativeWebview> {
   std::optional<std::vector<PendingScript>> pending_scripts_{std::in_place};
   // Coalesced scripts waiting for the end of the turn, already wrapped.
   std::string coalesced_;
+  // The calls of one function gathered last, not yet written into coalesced_:
+  // the function, and the JSON arguments arrays separated by commas.
+  std::string call_function_;
+  std::string call_arguments_;
   bool flush_scheduled_ = false;
   void flush_coalesced();
+  void close_call_run();
+  void schedule_flush();
 
   // The address of the document last committed in the main frame. Script
   // messages are judged by it: the webview's own URI moves to the requested

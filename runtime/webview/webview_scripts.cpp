@@ -63,11 +63,56 @@ void NativeWebview::evaluate_coalesced(std::string script) {
     pending_scripts_->push_back({std::move(script), nullptr, true});
     return;
   }
+  close_call_run();
   coalesced_ += "try {\n";
   coalesced_ += script;
   coalesced_ += "\n} catch (e) {}\n";
+  schedule_flush();
+}
+
+void NativeWebview::evaluate_coalesced_call(const std::string& function, std::string_view arguments) {
+  if (pending_scripts_) {
+    // Before the first commit the call waits as the statement it stands for.
+    std::string statement = function + "(...";
+    statement += arguments;
+    statement += ")";
+    pending_scripts_->push_back({std::move(statement), nullptr, true});
+    return;
+  }
+  if (function != call_function_) {
+    close_call_run();
+    call_function_ = function;
+  } else {
+    call_arguments_ += ',';
+  }
+  call_arguments_ += arguments;
+  schedule_flush();
+}
+
+// Writes the gathered calls as one statement that reads their arguments
+// from a JSON string and makes each call in a try block of its own.
+void NativeWebview::close_call_run() {
+  if (call_function_.empty()) return;
+  coalesced_ += "try {\n(function (calls) { for (let k = 0; k < calls.length; k++) try { ";
+  coalesced_ += call_function_;
+  coalesced_ += "(...calls[k]) } catch (e) {} })(JSON.parse('[";
+  for (char c : call_arguments_) {
+    switch (c) {
+      case '\\': coalesced_ += "\\\\"; break;
+      case '\'': coalesced_ += "\\'"; break;
+      case '\n': coalesced_ += "\\n"; break;
+      case '\r': coalesced_ += "\\r"; break;
+      default: coalesced_ += c;
+    }
+  }
+  coalesced_ += "]'))\n} catch (e) {}\n";
+  call_function_.clear();
+  call_arguments_.clear();
+}
+
+void NativeWebview::schedule_flush() {
   // A very long turn is cut into several evaluations.
-  if (coalesced_.size() > kMaxCoalescedBytes) flush_coalesced();
+  if (coalesced_.size() + call_arguments_.size() > kMaxCoalescedBytes) flush_coalesced();
   if (flush_scheduled_) return;
   flush_scheduled_ = true;
   struct Flush {
@@ -97,6 +142,7 @@ void NativeWebview::evaluate_coalesced(std::string script) {
 }
 
 void NativeWebview::flush_coalesced() {
+  close_call_run();
   if (coalesced_.empty()) return;
   std::string script = std::exchange(coalesced_, {});
   if (!alive()) return;
