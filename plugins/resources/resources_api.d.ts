@@ -1,0 +1,2 @@
+// The page's resources.
+export declare function close(rid: number): Promise<void>
