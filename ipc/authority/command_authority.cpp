@@ -2,6 +2,9 @@
 
 namespace veloro::ipc {
 
+using runtime::WebUrl;
+using runtime::parse_web_url;
+
 namespace {
 
 bool any_matches(const std::vector<LabelGlob>& globs, std::string_view label) {

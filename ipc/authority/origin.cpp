@@ -1,8 +1,11 @@
 #include "ipc/authority/origin.hpp"
 
-#include "ipc/authority/web_url.hpp"
+#include "runtime/url/web_url.hpp"
 
 namespace veloro::ipc {
+
+using runtime::WebUrl;
+using runtime::parse_web_url;
 
 CallOrigin classify_page_url(std::string_view page_url, std::string_view base_url,
                              const std::function<bool(const std::string& scheme)>& is_custom_scheme) {

@@ -4,6 +4,11 @@
 
 namespace veloro::ipc {
 
+using runtime::WebUrl;
+using runtime::parse_web_url;
+using runtime::default_port;
+namespace url_text = runtime::url_text;
+
 namespace {
 
 using namespace url_pattern;

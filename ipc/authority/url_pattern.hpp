@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "ipc/authority/url_pattern_component.hpp"
-#include "ipc/authority/web_url.hpp"
+#include "runtime/url/web_url.hpp"
 
 namespace veloro::ipc {
 
@@ -27,7 +27,7 @@ class UrlPattern {
   // Compiles an absolute pattern; a relative one (no protocol) is refused.
   static std::expected<UrlPattern, std::string> parse(std::string_view text);
 
-  bool matches(const WebUrl& url) const;
+  bool matches(const runtime::WebUrl& url) const;
   // False for text that is not an absolute URL.
   bool matches(std::string_view url) const;
 

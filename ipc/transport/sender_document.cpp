@@ -1,8 +1,10 @@
 #include "ipc/transport/sender_document.hpp"
 
-#include "ipc/authority/web_url.hpp"
+#include "runtime/url/web_url.hpp"
 
 namespace veloro::ipc {
+
+using runtime::parse_web_url;
 
 bool same_origin(std::string_view sender_url, std::string_view committed_url) {
   auto sender = parse_web_url(sender_url);

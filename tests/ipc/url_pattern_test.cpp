@@ -5,9 +5,11 @@
 #include <regex>
 
 #include "ipc/authority/url_pattern.hpp"
-#include "ipc/authority/web_url.hpp"
+#include "runtime/url/web_url.hpp"
 
 namespace veloro::ipc {
+
+using runtime::parse_web_url;
 namespace {
 
 struct MatchCase {

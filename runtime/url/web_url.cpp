@@ -1,11 +1,11 @@
-#include "ipc/authority/web_url.hpp"
+#include "runtime/url/web_url.hpp"
 
 #include <array>
 #include <vector>
 
 #include "runtime/url/percent_decoding.hpp"
 
-namespace veloro::ipc {
+namespace veloro::runtime {
 
 namespace {
 
@@ -500,4 +500,4 @@ std::expected<WebUrl, std::string> parse_web_url(std::string_view raw_input) {
   return url;
 }
 
-}  // namespace veloro::ipc
+}  // namespace veloro::runtime

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace veloro::ipc {
+namespace veloro::runtime {
 
 struct WebUrl {
   std::string scheme;  // lower case, without ':'
@@ -54,4 +54,4 @@ std::expected<std::string, std::string> ipv6_host(std::string_view bracketed);
 std::string normalized_path(std::string_view path, bool special);
 
 }  // namespace url_text
-}  // namespace veloro::ipc
+}  // namespace veloro::runtime
