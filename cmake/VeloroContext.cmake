@@ -1,4 +1,4 @@
-# veloro_add_context(<target> DECLARATION <dir> FUNCTION <qualified name>)
+# veloro_add_context(<target> DECLARATION <dir> FUNCTION <qualified name> [DEPENDS <files or targets>...])
 #
 # Generates an application's compiled-in context from its declaration
 # directory (veloro.conf.json, the frontend directory, the bundle icons and the
@@ -6,9 +6,10 @@
 # generated header is included as "<target>/context.hpp" and declares
 # `veloro::Context <qualified name>();`. A change to any file of the
 # declaration regenerates it; invalid declarations fail the build with the
-# reader's message.
+# reader's message. DEPENDS names what makes a declaration generated at build
+# time (its files are then known only from the generator's depfile).
 function(veloro_add_context target)
-  cmake_parse_arguments(ARG "" "DECLARATION;FUNCTION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DECLARATION;FUNCTION" "DEPENDS" ${ARGN})
   if(NOT ARG_DECLARATION OR NOT ARG_FUNCTION)
     message(FATAL_ERROR "veloro_add_context(${target}) needs DECLARATION and FUNCTION")
   endif()
@@ -19,6 +20,9 @@ function(veloro_add_context target)
   set(out_cpp ${include_root}/${target}/context.cpp)
   set(out_dep ${include_root}/${target}/context.d)
   file(GLOB_RECURSE declaration_files CONFIGURE_DEPENDS ${declaration}/*)
+  # Compiled in only when the configuration's withGlobalApi is true.
+  get_property(global_api_scripts GLOBAL PROPERTY VELORO_GLOBAL_API_SCRIPTS)
+  list(JOIN global_api_scripts "," global_api_list)
 
   add_custom_command(
     OUTPUT ${out_cpp} ${out_hpp}
@@ -29,7 +33,8 @@ function(veloro_add_context target)
       --source ${out_cpp}
       --include ${target}/context.hpp
       --depfile ${out_dep}
-    DEPENDS veloro_context ${declaration_files}
+      --global-api-scripts "${global_api_list}"
+    DEPENDS veloro_context veloro_page_api ${global_api_scripts} ${declaration_files} ${ARG_DEPENDS}
     DEPFILE ${out_dep}
     COMMENT "Generating the compiled-in context of ${target} from ${declaration}"
     VERBATIM)

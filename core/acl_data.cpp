@@ -1,9 +1,8 @@
 // Reader of the access-control declaration the generator compiles in.
 #include "core/acl_data.hpp"
 
-#include <charconv>
-
 #include "core/config/json_reader.hpp"
+#include "runtime/text/decimal_number.hpp"
 
 namespace veloro {
 
@@ -113,12 +112,9 @@ Read<std::map<Key, AclScopeData>> scope_map(const Json& document, const char* na
 
 // Scope ids are written as JSON keys, so as decimal text.
 Read<uint64_t> scope_id(const std::string& text) {
-  uint64_t id = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    return std::unexpected(json::invalid_value(Json(text), "a scope id (u64)"));
-  }
-  return id;
+  auto id = runtime::parse_decimal<uint64_t>(text);
+  if (!id) return std::unexpected(json::invalid_value(Json(text), "a scope id (u64)"));
+  return *id;
 }
 
 Read<std::string> scope_key(const std::string& text) { return text; }

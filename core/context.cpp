@@ -29,6 +29,7 @@ Result<Context> make_context(const EmbeddedContext& embedded) {
 
   context.assets = std::make_shared<EmbeddedAssetStore>(embedded.assets, embedded.csp_hashes);
   context.pattern = SecurityPattern::Brownfield;
+  context.global_api_scripts.assign(embedded.global_api_scripts.begin(), embedded.global_api_scripts.end());
   return context;
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/acl_data.hpp"
 #include "core/assets/asset_store.hpp"
@@ -46,6 +47,9 @@ struct Context {
   PackageInfo package_info;
   SecurityPattern pattern = SecurityPattern::Brownfield;
   AclData acl;
+  // The page API scripts injected into every page when the configuration
+  // asks for the global API object; empty otherwise.
+  std::vector<std::string> global_api_scripts;
 };
 
 // What the context generator compiles in, as static data. The configuration
@@ -65,6 +69,7 @@ struct EmbeddedContext {
   std::string_view authors;
   std::string_view description;
   std::string_view package_name;
+  std::span<const std::string_view> global_api_scripts;  // in injection order
 };
 
 // Builds the Context from compiled-in data; an unreadable part is a Json error.

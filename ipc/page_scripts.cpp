@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_handle.hpp"
+#include "core/context.hpp"
 #include "core/events/listener_registry.hpp"
 #include "core/script_template.hpp"
 #include "ipc/page_script_rendering.hpp"
@@ -77,6 +78,7 @@ std::vector<runtime::InitScript> webview_scripts(const AppHandle& app, const Web
                                 manager.config().security.freeze_prototype),
                   true});
   for (auto& script : plugin_scripts) list.push_back(std::move(script));
+  for (const auto& script : manager.context().global_api_scripts) list.push_back({script, true});
   return list;
 }
 

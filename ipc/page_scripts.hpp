@@ -11,8 +11,9 @@ namespace veloro::ipc {
 std::string render_invoke_initialization_script(const std::string& invoke_key);
 
 // Every document-start script of a webview, in injection order (bootstrap,
-// invoke initialization, metadata, bundle, plugin scripts); the webview's own
-// scripts and the zoom-hotkeys script are appended by the manager.
+// invoke initialization, metadata, bundle, plugin scripts, then the global API
+// scripts when the application asks for them); the webview's own scripts and
+// the zoom-hotkeys script are appended by the manager.
 std::vector<runtime::InitScript> webview_scripts(const AppHandle& app, const WebviewScriptOptions& options);
 
 // The zoom hot-keys script, appended for webviews that enable it.

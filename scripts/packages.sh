@@ -11,6 +11,7 @@ packages=(
   xvfb xauth dbus dbus-x11 webkit2gtk-driver metacity
   weston  # the Wayland tests run a private headless Weston
   imagemagick  # import: scripts/screenshot.sh
+  node-typescript  # tsc: the page API's declarations are type-checked by a test
   "$@"
 )
 

@@ -1,8 +1,8 @@
 // Semantic versions of the package information. Lives beside the readers so
 // the context generator, which parses the declared version, can use it too.
-#include <charconv>
 
 #include "core/context.hpp"
+#include "runtime/text/decimal_number.hpp"
 
 namespace veloro {
 
@@ -17,10 +17,9 @@ std::expected<uint64_t, std::string> number(std::string_view text, std::string_v
   if (text.size() > 1 && text[0] == '0') {
     return std::unexpected("invalid leading zero in " + std::string(what) + " version number");
   }
-  uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc()) return std::unexpected("value of " + std::string(what) + " version number exceeds u64");
-  return value;
+  auto value = runtime::parse_decimal<uint64_t>(text);
+  if (!value) return std::unexpected("value of " + std::string(what) + " version number exceeds u64");
+  return *value;
 }
 
 // Dot-separated identifiers of [0-9A-Za-z-]; numeric pre-release ones without leading zeros.

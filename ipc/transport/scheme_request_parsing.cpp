@@ -3,11 +3,11 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/config/window_config.hpp"
 #include "ipc/transport/json_text.hpp"
 #include "ipc/transport/media_type.hpp"
+#include "runtime/text/decimal_number.hpp"
 #include "runtime/text/utf8_lossy.hpp"
 #include "runtime/url/percent_decoding.hpp"
 
@@ -54,13 +54,7 @@ bool is_visible_ascii(std::string_view text) {
 
 std::optional<uint32_t> parse_u32_decimal(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  uint32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return runtime::parse_decimal<uint32_t>(text);
 }
 
 std::string command_of_url(std::string_view url) {

@@ -122,6 +122,8 @@ TEST(PageScripts, TheBuiltInPluginsCarryTheirScriptsForTheTopFrameOnly) {
 }
 
 // The list needs a built application (and so GTK), hence a process of its own.
+// The global API scripts, when the application has them, come last, each as
+// it is and in the top frame only.
 TEST(PageScripts, AWebviewGetsTheBridgeThenThePluginScriptsInStoreOrder) {
   for (bool freeze_prototype : {false, true}) {
     auto result = test::run_scenario([freeze_prototype] {
@@ -130,6 +132,7 @@ TEST(PageScripts, AWebviewGetsTheBridgeThenThePluginScriptsInStoreOrder) {
       builder.plugin(PluginBuilder("everywhere").js_init_script("window.everywhere = 1", false).build());
       Context context = test::make_context();
       context.config.security.freeze_prototype = freeze_prototype;
+      context.global_api_scripts = {"window.globalFirst = 1", "window.globalSecond = 2"};
       auto app = builder.build(std::move(context));
       if (!app) std::_Exit(2);
       AppManager& manager = app->handle().manager();
@@ -146,6 +149,8 @@ TEST(PageScripts, AWebviewGetsTheBridgeThenThePluginScriptsInStoreOrder) {
           {ipc::wrap_plugin_script(plugins::path::page_script()), true},
           {ipc::wrap_plugin_script(plugins::event::page_script()), true},
           {ipc::wrap_plugin_script(plugins::window::page_script()), true},
+          {"window.globalFirst = 1", true},
+          {"window.globalSecond = 2", true},
       };
       std::printf("count %zu of %zu\n", list.size(), expected.size());
       for (size_t i = 0; i < expected.size() && i < list.size(); ++i) {
@@ -159,8 +164,8 @@ TEST(PageScripts, AWebviewGetsTheBridgeThenThePluginScriptsInStoreOrder) {
     ASSERT_TRUE(result.exited) << result.err;
     EXPECT_EQ(result.status, 0) << result.err;
     auto lines = test::lines(result.out);
-    std::vector<std::string> want = {"count 9 of 9"};
-    for (int i = 0; i < 9; ++i) want.push_back("script " + std::to_string(i) + " as expected");
+    std::vector<std::string> want = {"count 11 of 11"};
+    for (int i = 0; i < 11; ++i) want.push_back("script " + std::to_string(i) + " as expected");
     want.push_back("invoke script is the manager's 1");
     EXPECT_EQ(lines, want) << "freeze " << freeze_prototype << "\n" << result.err;
   }

@@ -64,6 +64,7 @@ std::expected<Declaration, std::string> load_declaration(const fs::path& directo
   auto document = json::parse_text(*config_text);  // already known to parse
   if (!document) return std::unexpected(config_path.string() + ": " + document.error());
   declaration.config_json = document->dump();
+  declaration.with_global_api = config->with_global_api;
   if (auto package = read_package(*document, *config, declaration.package); !package) {
     return std::unexpected(config_path.string() + ": " + package.error());
   }

@@ -47,6 +47,8 @@ struct Declaration {
   std::vector<CompressedAsset> assets;  // sorted by key
   std::vector<uint8_t> icon_rgba;       // 32 x 32 RGBA
   PackageFields package;
+  bool with_global_api = false;                // the configuration asks for the global API object
+  std::vector<std::string> global_api_scripts;  // their texts, in injection order, when it does
   std::vector<std::filesystem::path> inputs;  // every file and directory read, for rebuilds
 };
 

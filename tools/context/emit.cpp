@@ -123,6 +123,9 @@ std::string render_source(const Declaration& declaration, const std::string& fun
   }
   out << "}};\n\n";
   byte_array(out, "kIcon", declaration.icon_rgba);
+  out << "\nconst std::array<std::string_view, " << declaration.global_api_scripts.size() << "> kGlobalApiScripts = {{\n";
+  for (const auto& script : declaration.global_api_scripts) out << "    " << string_view_of(script) << ",\n";
+  out << "}};\n";
 
   const auto& package = declaration.package;
   out << "\nconst veloro::EmbeddedContext kEmbedded{\n"
@@ -138,6 +141,7 @@ std::string render_source(const Declaration& declaration, const std::string& fun
       << "    .authors = " << string_view_of(package.authors) << ",\n"
       << "    .description = " << string_view_of(package.description) << ",\n"
       << "    .package_name = " << string_view_of(package.package_name) << ",\n"
+      << "    .global_api_scripts = kGlobalApiScripts,\n"
       << "};\n\n}  // namespace\n\n";
 
   open_namespaces(out, parts);

@@ -2,6 +2,9 @@
 // C++ header and source defining the function that returns its Context.
 //   veloro_context --declaration <dir> --function <name> --header <out.hpp>
 //                  --source <out.cpp> --include <header as included> [--depfile <out.d>]
+//                  [--global-api-scripts <script>,<script>,...]
+// The global API scripts are compiled in only when the configuration asks for
+// the global API object.
 // Any unreadable or invalid input fails with status 1 and the reader's message.
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 
 #include "tools/context/declaration.hpp"
 #include "tools/context/emit.hpp"
+#include "tools/context/global_api.hpp"
 
 namespace fs = std::filesystem;
 using namespace veloro::context_generator;
@@ -62,7 +66,7 @@ int main(int argc, char** argv) {
     std::string name = argv[i];
     if (!name.starts_with("--") || i + 1 >= argc) return fail(
           "usage: veloro_context --declaration <dir> --function <name> --header <out.hpp> --source <out.cpp> "
-          "--include <header as included> [--depfile <out.d>]");
+          "--include <header as included> [--depfile <out.d>] [--global-api-scripts <scripts>]");
     options[name.substr(2)] = argv[i + 1];
   }
   for (const char* required : {"declaration", "function", "header", "source", "include"}) {
@@ -73,6 +77,10 @@ int main(int argc, char** argv) {
 
   auto declaration = load_declaration(options["declaration"]);
   if (!declaration) return fail(declaration.error());
+  if (declaration->with_global_api && options.contains("global-api-scripts")) {
+    auto loaded = load_global_api_scripts(options["global-api-scripts"], *declaration);
+    if (!loaded) return fail(loaded.error());
+  }
 
   if (!write_file(options["header"], render_header(function))) return fail("cannot write " + options["header"]);
   if (!write_file(options["source"], render_source(*declaration, function, options["include"]))) {

@@ -1,0 +1,57 @@
+// An application that asks for the global API object gets the page API under
+// window.__VELORO__ in its page, which loads no script of the API itself, and
+// every part of it reaches the real commands.
+#include <gtest/gtest.h>
+
+#include "program_page.hpp"
+
+namespace veloro::test {
+namespace {
+
+using nlohmann::json;
+
+TEST(GlobalApi, APageWithNoApiScriptUsesTheGlobalObject) {
+  auto page = run_in_program_page(binary_dir() + "/tests/plugins/page_api/page_api_global_app",
+                                  "return document.readyState === 'complete' && !!window.globalApiReport",
+                                  "const done = arguments[arguments.length - 1];"
+                                  "window.globalApiReport.then(done, (e) => done({ threw: String(e) }))");
+  ASSERT_TRUE(page.session) << page.driver_output;
+  ASSERT_TRUE(page.ready) << page.driver_output;
+  const json& report = page.answer;
+  ASSERT_TRUE(report.is_object() && !report.contains("threw")) << report << page.driver_output;
+
+  EXPECT_EQ(report["parts"],
+            json({"app", "core", "event", "image", "menu", "opener", "path", "resources", "webview", "window"}));
+  EXPECT_EQ(report["name"], "Global API");
+  EXPECT_EQ(report["version"], "0.2.0");
+  EXPECT_EQ(report["joined"], "a/c.txt");
+  EXPECT_EQ(report["basename"], "file");
+
+  // Heard twice while listening, not after; `once` heard the first only.
+  EXPECT_EQ(report["heard"], json::parse(R"([["listen", "global-ping", {"n": 1}], ["listen", "global-ping", {"n": 2}]])"));
+  EXPECT_EQ(report["once"], json({{"n", 1}}));
+
+  EXPECT_EQ(report["rgba"], json({1, 2, 3, 4}));
+  EXPECT_EQ(report["size"], json({{"width", 1}, {"height", 1}}));
+  ASSERT_TRUE(report["closedSize"].contains("message")) << report["closedSize"];
+  EXPECT_EQ(report["closedSize"]["isError"], true);
+  EXPECT_TRUE(report["closedSize"]["message"].get<std::string>().starts_with("The resource id "))
+      << report["closedSize"];
+
+  EXPECT_EQ(report["title"], "Global API, renamed");
+  EXPECT_EQ(report["innerSize"], json({{"type", "Physical"}, {"positive", true}}));
+  EXPECT_EQ(report["webviews"], json::parse(R"([["main", "main"]])"));
+
+  EXPECT_EQ(report["refused"], json({{"isError", true},
+                                     {"name", "InvokeError"},
+                                     {"message", "Command plugin:window|set_fullscreen not allowed by ACL"},
+                                     {"command", "plugin:window|set_fullscreen"}}));
+
+  EXPECT_EQ(report["channel"], json({"first", "second", "third"}));
+  ASSERT_TRUE(report["channelArgument"].is_string());
+  EXPECT_TRUE(report["channelArgument"].get<std::string>().starts_with(R"({"handler":"__CHANNEL__:)"))
+      << report["channelArgument"];
+}
+
+}  // namespace
+}  // namespace veloro::test

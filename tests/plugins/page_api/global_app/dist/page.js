@@ -1,0 +1,58 @@
+// Uses the page API through the global object only, once the page has
+// loaded, and leaves what it saw in `window.globalApiReport` (a promise).
+window.globalApiReport = (async () => {
+  const { app, path, event, image, window: windows, webview, core } = window.__VELORO__
+  const report = { parts: Object.keys(window.__VELORO__).sort() }
+  const settle = (promise) => promise.then((value) => ({ value }), (error) => ({
+    isError: error instanceof Error, name: error.name, message: error.message, command: error.command,
+  }))
+
+  report.name = await app.getName()
+  report.version = await app.getVersion()
+  report.joined = await path.join('a', 'b/', '../c.txt')
+  report.basename = await path.basename('dir/file.txt', '.txt')
+
+  // An event the page emits comes back to its listener, once to `once`.
+  const heard = []
+  const stop = await event.listen('global-ping', (e) => heard.push(['listen', e.event, e.payload]))
+  const onceHeard = new Promise((resolve) => event.once('global-ping', (e) => resolve(e.payload)))
+  await event.emit('global-ping', { n: 1 })
+  report.once = await onceHeard
+  await event.emit('global-ping', { n: 2 })
+  await stop()
+  await event.emit('global-ping', { n: 3 })
+  // The emission after `stop` is fenced by a later event on a fresh listener.
+  await new Promise((resolve) => event.listen('global-fence', resolve).then(() => event.emit('global-fence')))
+  report.heard = heard
+
+  // Images are resources of this page; a closed one is gone.
+  const pixel = await image.Image.new([1, 2, 3, 4], 1, 1)
+  report.rgba = Array.from(await pixel.rgba())
+  report.size = await pixel.size()
+  await pixel.close()
+  report.closedSize = await settle(pixel.size())
+
+  // The window and webview this page runs in.
+  const current = windows.getCurrentWindow()
+  await current.setTitle('Global API, renamed')
+  report.title = await current.title()
+  const inner = await current.innerSize()
+  report.innerSize = { type: inner.type, positive: inner.width > 0 && inner.height > 0 }
+  report.webviews = (await webview.getAllWebviews()).map((found) => [found.label, found.windowLabel])
+
+  // A command the table does not grant: an Error carrying the system's message.
+  report.refused = await settle(current.setFullscreen(true))
+
+  // A channel delivers in index order and ends after the last one, however
+  // its messages arrive.
+  const channel = new core.Channel()
+  const run = window.__VELORO_INTERNALS__.runCallback
+  run(channel.id, { message: 'second', index: 1 })
+  run(channel.id, { end: true, index: 3 })
+  run(channel.id, { message: 'first', index: 0 })
+  run(channel.id, { message: 'third', index: 2 })
+  report.channel = []
+  for await (const message of channel) report.channel.push(message)
+  report.channelArgument = JSON.stringify({ handler: channel })
+  return report
+})().catch((error) => ({ threw: String(error) }))
