@@ -6,8 +6,16 @@
 // and bare calls and compare the medians of the blocks, so that a slow spell
 // of the machine falls on both. Needs a display (run under xvfb-run).
 // Usage: ipc_bench [part of a case name]
+#include <dirent.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "core/app_builder.hpp"
@@ -28,6 +36,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr size_t kBig = 10 * 1024 * 1024;
+
+// How long the last stream or emit command spent sending, on the native side.
+std::atomic<double> g_native_us{0};
 
 void say(const char* format, ...) {
   va_list args;
@@ -88,7 +99,9 @@ ipc::CommandTable bench_commands() {
       return Channel::from_argument(call.webview(), value);
     });
     if (!channel) return failure(channel.error());
+    auto t0 = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < *count; ++i) (void)channel->send_json(nlohmann::json{{"i", i}});
+    g_native_us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     return success(nullptr);
   });
   // `count` events "bench-tick" to every listener, from one command.
@@ -96,7 +109,9 @@ ipc::CommandTable bench_commands() {
     auto count = args::required<uint32_t>(call, "count");
     if (!count) return failure(count.error());
     auto& listeners = call.webview().app_handle().manager().listeners();
+    auto t0 = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < *count; ++i) (void)listeners.emit_json("bench-tick", nlohmann::json{{"i", i}});
+    g_native_us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     return success(nullptr);
   });
   return table;
@@ -185,6 +200,41 @@ double measure(const test::LivePage& page, const std::string& expression) {
   return value.is_number() ? value.get<double>() : -1;
 }
 
+// The web process of this program (the bench shows one page), or 0.
+pid_t web_process() {
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  pid_t found = 0;
+  while (dirent* entry = readdir(proc)) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: comm may hold spaces, so read after its ')'.
+    size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == getpid() && line.substr(open + 1, close - open - 1).starts_with("WebKitWebProces")) {
+      found = static_cast<pid_t>(std::stol(entry->d_name));
+      break;
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
+// A "<Name>: <n> kB" line of a /proc file, in KiB; -1 when missing.
+long proc_kib(pid_t pid, const char* file, const char* name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with(name) && line[std::strlen(name)] == ':') return std::stol(line.substr(std::strlen(name) + 1));
+  }
+  return -1;
+}
+
 // When given, only the cases whose name holds this text run (for profiling one).
 std::string g_only;
 
@@ -194,6 +244,14 @@ void report(const char* name, double veloro, double bare, const char* unit) {
   say("%-46s veloro %10.1f %s   bare %10.1f %s   ratio %.2f", name, veloro, unit, bare, unit, veloro / bare);
 }
 
+// Where a push case's time went: native sending, the wait for the first
+// message on the page, and the page's run through all of them.
+void breakdown(const test::LivePage& page, double total_ms) {
+  double first = measure(page, "window.__first");
+  say("   native sends %.1f ms, first message after %.1f ms, page handling %.1f ms", g_native_us.load() / 1000,
+      first, total_ms - first);
+}
+
 void run_bench(const AppHandle& app) {
   std::optional<Webview> webview;
   test::wait_for_condition([&] { return (webview = app.manager().get_webview("main")).has_value(); }, 10s);
@@ -201,6 +259,15 @@ void run_bench(const AppHandle& app) {
   test::LivePage page(app.runtime().webview(webview->window_id(), webview->id()));
   page.wait_until_reads("document.title", "\"bench\"", 20s);
   page.evaluate("window.KEY = " + nlohmann::json(app.manager().invoke_key()).dump() + ";" + kPageHelpers, 60s);
+  // The web process's PSS and RSS (KiB) after a page round trip. WebKitGTK
+  // 4.1 cannot ask the engine to collect its garbage, so growth that is only
+  // garbage shows as a level that the next block of calls does not raise.
+  const pid_t web = web_process();
+  auto settled_memory = [&] {
+    measure(page, "new Promise(r => setTimeout(() => r(0), 0))");
+    return std::pair{proc_kib(web, "smaps_rollup", "Pss"), proc_kib(web, "status", "VmRSS")};
+  };
+  const auto loaded = settled_memory();
 
   // Warm both paths up.
   measure(page, "time(300, veloroCall)");
@@ -269,18 +336,46 @@ void run_bench(const AppHandle& app) {
     if (wanted(channel_case)) {
       double channel = measure(page,
           "new Promise(resolve => { const I = window.__VELORO_INTERNALS__; let got = 0; const t0 = performance.now();"
-          " const id = I.transformCallback(() => { if (++got === 10000) resolve(performance.now() - t0); });"
+          " const id = I.transformCallback(() => { if (got === 0) window.__first = performance.now() - t0;"
+          " if (++got === 10000) resolve(performance.now() - t0); });"
           " fetch(ipcUrl('plugin:bench|stream'), {method: 'POST', headers: H(), body: JSON.stringify({count: 10000,"
           " channel: '__CHANNEL__:' + id})}); })");
+      breakdown(page, channel);
       report(channel_case, channel, one_evaluation_each(), "ms");
     }
     if (wanted(event_case)) {
       double events = measure(page,
           "new Promise(resolve => { let got = 0; const t0 = performance.now();"
-          " window.__tick = () => { if (++got === 10000) resolve(performance.now() - t0); };"
+          " window.__tick = () => { if (got === 0) window.__first = performance.now() - t0;"
+          " if (++got === 10000) resolve(performance.now() - t0); };"
           " fetch(ipcUrl('plugin:bench|emit'), {method: 'POST', headers: H(), body: JSON.stringify({count: 10000})}); })");
+      breakdown(page, events);
       report(event_case, events, one_evaluation_each(), "ms");
     }
+  }
+  if (wanted("web process memory")) {
+    // The page's memory after its load against after each of two blocks of
+    // 100,000 calls and 10,000 channel messages (besides what the cases
+    // above sent), and what 100,000 calls to the bare scheme add after that.
+    say("web process after load: PSS %ld KiB, RSS %ld KiB", loaded.first, loaded.second);
+    auto previous = loaded;
+    auto show = [&](const char* after, std::pair<long, long> now) {
+      say("after %s: PSS %ld KiB (x%.3f of load, x%.3f of the line above), RSS %ld KiB (x%.3f, x%.3f)", after,
+          now.first, double(now.first) / loaded.first, double(now.first) / previous.first, now.second,
+          double(now.second) / loaded.second, double(now.second) / previous.second);
+      previous = now;
+    };
+    for (int block = 1; block <= 2; ++block) {
+      measure(page, "inFlight(100000, 64, invokeCall)");
+      measure(page,
+          "new Promise(resolve => { const I = window.__VELORO_INTERNALS__; let got = 0;"
+          " const id = I.transformCallback(() => { if (++got === 10000) resolve(0); });"
+          " fetch(ipcUrl('plugin:bench|stream'), {method: 'POST', headers: H(), body: JSON.stringify({count: 10000,"
+          " channel: '__CHANNEL__:' + id})}); })");
+      show(block == 1 ? "100,000 calls and 10,000 messages" : "100,000 more and 10,000 more", settled_memory());
+    }
+    measure(page, "inFlight(100000, 64, bareCall)");
+    show("100,000 bare calls", settled_memory());
   }
   if (!g_only.empty()) {
     (void)app.request_exit(0);
