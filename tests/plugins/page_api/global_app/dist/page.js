@@ -12,10 +12,13 @@ window.globalApiReport = (async () => {
   report.joined = await path.join('a', 'b/', '../c.txt')
   report.basename = await path.basename('dir/file.txt', '.txt')
 
-  // An event the page emits comes back to its listener, once to `once`.
+  // An event the page emits comes back to its listener, once to `once`. Both
+  // are registered before the first emission: commands may run in any order.
   const heard = []
   const stop = await event.listen('global-ping', (e) => heard.push(['listen', e.event, e.payload]))
-  const onceHeard = new Promise((resolve) => event.once('global-ping', (e) => resolve(e.payload)))
+  let heardOnce
+  const onceHeard = new Promise((resolve) => { heardOnce = resolve })
+  await event.once('global-ping', (e) => heardOnce(e.payload))
   await event.emit('global-ping', { n: 1 })
   report.once = await onceHeard
   await event.emit('global-ping', { n: 2 })
