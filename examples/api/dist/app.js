@@ -1,8 +1,9 @@
 // Builds one form per command of VELORO_API_COMMANDS. A form sends
-// "plugin:<plugin>|<command>" with the JSON of its text area through the
-// bridge and shows the answer, or the error, as JSON below it.
-(() => {
-  const bridge = window.__VELORO_INTERNALS__
+// "plugin:<plugin>|<command>" with the JSON of its text area through the page
+// API and shows the answer, or what the failure carried, as JSON below it.
+import { api, form } from './api.js'
+
+{
   const commands = globalThis.VELORO_API_COMMANDS
   const notes = globalThis.VELORO_API_PLUGIN_NOTES || {}
 
@@ -45,8 +46,8 @@
   globalThis.VELORO_API_LOG = record
 
   const placeholders = {
-    $callback: (command) => bridge.transformCallback((data) => record(command, data), false),
-    $channel: (command) => '__CHANNEL__:' + bridge.transformCallback((data) => record(command + ' channel', data), false),
+    $callback: (command) => api.core.transformCallback((data) => record(command, data), false),
+    $channel: (command) => new api.core.Channel((message) => record(command + ' channel', message)),
   }
   const fillPlaceholders = (value, command) => {
     if (typeof value === 'string' && Object.hasOwn(placeholders, value)) return placeholders[value](command)
@@ -72,10 +73,10 @@
     }
     show(output, 'pending', '…')
     try {
-      const answer = await bridge.invoke(command, fillPlaceholders(args, command))
+      const answer = await api.core.invoke(command, fillPlaceholders(args, command))
       show(output, 'ok', format(presentable(answer)))
     } catch (error) {
-      show(output, 'error', format(presentable(error)))
+      show(output, 'error', format(presentable(error instanceof api.core.InvokeError ? error.data : String(error))))
     }
   }
 
@@ -113,7 +114,9 @@
     }
   })
 
-  const labels = bridge.metadata
-  document.getElementById('where').textContent =
-    `window "${labels.currentWindow.label}", webview "${labels.currentWebview.label}"`
-})()
+  const current = api.webview.getCurrentWebview()
+  document.getElementById('where').textContent = `window "${current.windowLabel}", webview "${current.label}"`
+  // Which form of the page API the page runs on, for the tests.
+  document.body.dataset.apiForm = form
+  globalThis.VELORO_API_PAGE = { form, api }
+}

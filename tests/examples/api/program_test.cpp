@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "plugins/page_api/program_page.hpp"
 #include "support/program_sandbox.hpp"
 #include "support/scenario.hpp"
 #include "support/webdriver_client.hpp"
@@ -148,6 +149,65 @@ TEST(VeloroApiProgram, PageFormsGetTheCommandsOwnAnswers) {
   EXPECT_EQ(answers["violations"], nlohmann::json::array());
   EXPECT_EQ(closed, 200u);
 }
+
+// The page runs on the page API in either of its forms: the ES module its
+// frontend build ships next to it, or (with "?api=global") the global object
+// the application asks for. Each drives the page end to end: forms answered by
+// the commands, failures as the system's message, events heard, a channel
+// taken by a command, and the menu classes building a menu bar.
+class VeloroApiPageForms : public testing::TestWithParam<std::string> {};
+
+TEST_P(VeloroApiPageForms, DriveThePageEndToEnd) {
+  const std::string form = GetParam();
+  // The page starts on the module form; the global form is asked for once,
+  // by reloading with the query, and the wait holds until the page says so.
+  std::string ready = "const form = document.body && document.body.dataset.apiForm;"
+                      "if (form === '" + form + "') return true;"
+                      "if (form === 'module' && '" + form + "' === 'global' && !location.search)"
+                      "  location.search = '?api=global';"
+                      "return false";
+  auto page = run_in_program_page(program(), ready, std::string("const done = arguments[arguments.length - 1];\n") +
+                                                        kHelpers + R"js(
+(async () => {
+  const { form, api } = VELORO_API_PAGE;
+  const out = { form, global: api === window.__VELORO__ };
+  out.close = await submit('plugin:resources|close', '{"rid": 4242}');
+  out.listen = (await submit('plugin:event|listen'))[0];
+  out.emit = await submit('plugin:event|emit', `{"event": "api-demo", "payload": "from the ${form} page"}`);
+  out.heard = await logged(`from the ${form} page`);
+  // A "$channel" argument is a page API channel, taken by the command.
+  const created = await submit('plugin:menu|new', '{"kind": "Menu", "handler": "$channel"}');
+  out.channel = [created[0], Array.isArray(JSON.parse(created[1]))];
+  out.menuBar = await VELORO_API_MENUS.buildMenuBar().then((items) => items.map(([, id, kind]) => id + ' ' + kind),
+                                                          (e) => 'threw ' + e.message);
+  // Failures reach the page as Error objects with the system's message.
+  out.refused = await api.window.getCurrentWindow().setTitle(42).then(() => 'resolved',
+                                                                     (e) => [e instanceof Error, e.message]);
+  out.where = document.getElementById('where').textContent;
+  return out;
+})().then(done, (e) => done('threw ' + e));
+)js");
+  ASSERT_TRUE(page.session) << page.driver_output;
+  ASSERT_TRUE(page.ready) << page.driver_output;
+  const nlohmann::json& out = page.answer;
+  ASSERT_TRUE(out.is_object()) << out << page.driver_output;
+  EXPECT_EQ(out["form"], form);
+  EXPECT_EQ(out["global"], form == "global");
+  EXPECT_EQ(out["close"], nlohmann::json({"error", "\"The resource id 4242 is invalid.\""}));
+  EXPECT_EQ(out["listen"], "ok");
+  EXPECT_EQ(out["emit"], nlohmann::json({"ok", "null"}));
+  EXPECT_EQ(out["heard"], true);
+  EXPECT_EQ(out["channel"], nlohmann::json({"ok", true}));
+  EXPECT_EQ(out["menuBar"], nlohmann::json({"file Submenu", "edit Submenu", "help Submenu"}));
+  ASSERT_TRUE(out["refused"].is_array()) << out["refused"];
+  EXPECT_EQ(out["refused"][0], true);
+  EXPECT_TRUE(out["refused"][1].get<std::string>().starts_with("invalid args `value` for command `set_title`"))
+      << out["refused"];
+  EXPECT_EQ(out["where"], "window \"main\", webview \"main\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, VeloroApiPageForms, testing::Values("module", "global"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace veloro::test
