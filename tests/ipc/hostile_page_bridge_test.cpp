@@ -220,14 +220,17 @@ void add_slow_scheme(AppBuilder& builder) {
 
 // The remote page: one call (which settles which road it takes), then calls
 // without end; when it navigates itself, it starts that right after the
-// first call, and the old page goes on calling meanwhile.
+// first call, and the old page goes on calling meanwhile. It keeps at most
+// 64 calls in flight: the program must judge every call, not drown in a
+// backlog that a slow build could not clear before the test's fence.
 std::string remote_page(const std::string& target, bool navigates) {
   std::string then = navigates ? "location.href = " + js_string(target) + "; fire();" : "fire();";
   return "<!doctype html><title>remote page</title><script>"
-         "const I = window.__VELORO_INTERNALS__; let n = 0;"
-         "const fire = () => { window.firing = true; for (let i = 0; i < 4; i++) { n++;"
-         "  I.invoke('plugin:witness|remote', {n}).catch(() => {});"
-         "  I.invoke('plugin:witness|local', {n}).catch(() => {}); }"
+         "const I = window.__VELORO_INTERNALS__; let n = 0, pending = 0;"
+         "const settled = () => { pending--; };"
+         "const fire = () => { window.firing = true; for (let i = 0; i < 4 && pending < 64; i++) { n++; pending += 2;"
+         "  I.invoke('plugin:witness|remote', {n}).then(settled, settled);"
+         "  I.invoke('plugin:witness|local', {n}).then(settled, settled); }"
          "  setTimeout(fire, 0); };"
          "onload = () => I.invoke('plugin:witness|remote', {n: 0}).then(() => { " +
          then + " });</script>";
@@ -304,7 +307,8 @@ TEST(CommittedDocument, ARemotePageNavigatingToALocalAddressIsNeverJudgedLocal) 
                              "}));"
                              "  setTimeout(() => resolve('no answer'), 5000); });"
                              "await I.invoke('plugin:witness|local', {n: 'fence by scheme'});"
-                             "return byMessage;")
+                             "return byMessage;",
+                             60s)
                   .c_str());
         },
         options);
