@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 build_dir=${1:-build-deb}
 if [ $# -eq 0 ]; then
-  scripts/packages.sh
+  scripts/packages.sh dpkg-dev  # dpkg-buildflags: the hardened flags
   if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
     export DEB_CXXFLAGS_MAINT_STRIP=-g  # stripped from the package anyway
