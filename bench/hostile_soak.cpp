@@ -5,12 +5,14 @@
 // key, event names that look like the listen script's placeholders). Every
 // call must get the answer its kind is given; the program must not end; and
 // the UI process's resident memory is sampled after the warm-up round and
-// after each later one, to show whether it stays flat.
+// after each later one, to show whether it stays flat (as it is, and once
+// the allocator has given back what it keeps for reuse).
 //
 //   xvfb-run -a dbus-run-session -- build/bench/hostile_soak [calls]
 //
 // Prints one line per kind with its answers, the memory samples and "soak
 // passed" or "soak FAILED: <why>"; exits 0 only when it passed.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -195,8 +197,11 @@ int main(int argc, char** argv) {
         round.replace(round.find("__CALLS__"), 9, std::to_string(per_round));
         for (int r = 0; r < rounds; ++r) {
           std::string answer = page.run_async(round, std::chrono::minutes(10));
+          // Memory the allocator keeps for reuse is not memory in use: after
+          // giving it back, what stays is what the program holds.
           long kib = resident_kib();
-          say("round %d rss_kib %ld", r, kib);
+          malloc_trim(0);
+          say("round %d rss_kib %ld after_trim_kib %ld", r, kib, resident_kib());
           if (r == 0 || r == rounds - 1) say("%s", answer.c_str());
           if (answer.find("bad ") != std::string::npos || answer == "timed out" || answer.starts_with("threw")) {
             say("soak FAILED in round %d", r);
