@@ -155,11 +155,15 @@ class NotificationService {
       {
         std::lock_guard lock(self->mutex_);
         shown.id = replaces ? replaces : ++self->next_id_;
-        self->shown_.push_back(shown);
       }
       say("notify app=%s icon=%s summary=%s body=%s desktop-entry=%s", app, icon, summary, body,
           shown.desktop_entry.c_str());
+      // The reply goes out before the notification counts as shown: a test
+      // clicks a shown one, and WebKit knows a notification only by the id
+      // this reply brings, so a click sent before it would go unheard.
       g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", shown.id));
+      std::lock_guard lock(self->mutex_);
+      self->shown_.push_back(shown);
     } else {
       g_dbus_method_invocation_return_value(invocation, nullptr);
     }
