@@ -146,21 +146,17 @@ int run_veloro() {
   // Orbilo's window, showing the holding page from the framework's asset scheme.
   for (auto& window : context.config.windows) window.url = veloro::config::WebviewUrl{};
   builder.permissions(orbilo::permission_policy());
+  // The first finished load of the holding page starts the wait for its paint:
+  // the page-load hook says when, so nothing polls for the webview.
+  builder.on_page_load([](const veloro::Webview& webview, const veloro::PageLoadPayload& payload) {
+    static bool started = false;
+    if (payload.event != veloro::PageLoadPayload::Event::Finished || started) return;
+    started = true;
+    (void)webview.dispatcher().with_webview(wait_for_paint);
+  });
   auto app = builder.build(std::move(context));
   if (!app) return 2;
-  app->run([](const veloro::AppHandle& handle, const veloro::RunEvent& event) {
-    if (!std::holds_alternative<veloro::run_event::Ready>(event)) return;
-    std::thread([handle] {
-      // The webview is made on Ready too; its hook is added once it is.
-      for (int i = 0; i < 2000; ++i) {
-        if (auto webview = handle.manager().get_webview("main")) {
-          (void)webview->dispatcher().with_webview(report_when_painted);
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }).detach();
-  });
+  app->run([](const veloro::AppHandle&, const veloro::RunEvent&) {});
   return 0;
 }
 
