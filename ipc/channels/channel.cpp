@@ -6,6 +6,8 @@
 #include "ipc/channels/channel_reference.hpp"
 #include "ipc/channels/channel_scripts.hpp"
 
+#include <utility>
+
 namespace veloro::ipc {
 
 ChannelOwner channel_owner(const Webview& webview) { return ChannelOwner{webview.label(), webview.id()}; }
@@ -71,15 +73,20 @@ std::expected<Channel, std::string> Channel::from_argument(const Webview& webvie
 Result<void> Channel::send(ReplyBody body) const {
   uint64_t index = state_->counter.fetch_add(1);
   const ChannelTarget& target = state_->target;
-  if (target.intercept && target.intercept(state_->id, index, body)) return {};
+  if (target.intercept && target.intercept(state_->id, index, body)) {
+    state_->skip(index);
+    return {};
+  }
   if (const std::string* value = call_value(target, body)) {
-    return target.run_callback(channel_message_arguments(state_->id, *value, index));
+    return target.run_callback(channel_message_arguments(state_->id, *value, index, state_->take_skipped()));
   }
   if (fits_inline(body)) {
     auto value = inline_value(body);
     if (!value) return std::unexpected(Error::json(value.error()));
-    return target.evaluate(channel_message_script(state_->id, *value, index));
+    return target.evaluate(channel_message_script(state_->id, *value, index, state_->take_skipped()));
   }
+  // A parked message may never arrive (its fetch can fail), so it carries no
+  // skipped numbers: they wait for the next inline message or the end.
   uint32_t data_id = target.queue.park(target.owner, std::move(body));
   return target.evaluate(channel_fetch_script(state_->id, data_id, index));
 }
@@ -88,10 +95,20 @@ Result<void> Channel::send_json(const nlohmann::json& value) const {
   return send(JsonText{value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
 }
 
+void Channel::State::skip(uint64_t index) {
+  std::lock_guard lock(skipped_mutex);
+  skipped.push_back(index);
+}
+
+std::vector<uint64_t> Channel::State::take_skipped() {
+  std::lock_guard lock(skipped_mutex);
+  return std::exchange(skipped, {});
+}
+
 Channel::State::~State() {
   // The end record carries the number of messages sent; whether the page
   // still hears it does not matter here.
-  if (target.evaluate) (void)target.evaluate(channel_end_script(id, counter.load()));
+  if (target.evaluate) (void)target.evaluate(channel_end_script(id, counter.load(), take_skipped()));
 }
 
 }  // namespace veloro::ipc

@@ -14,7 +14,9 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/error.hpp"
 #include "core/window.hpp"
@@ -71,6 +73,12 @@ class Channel {
     ChannelTarget target;
     uint32_t id;
     std::atomic<uint64_t> counter{0};
+    // Numbers the interceptor took that the page has not been told of yet:
+    // the next inline message or the end record carries them.
+    std::mutex skipped_mutex;
+    std::vector<uint64_t> skipped;
+    void skip(uint64_t index);
+    std::vector<uint64_t> take_skipped();
   };
   std::shared_ptr<State> state_;
 };

@@ -17,6 +17,16 @@ std::string fetch_then(uint32_t data_id, const std::string& then) {
          ").catch(console.error)";
 }
 
+// "[3,7]": the numbers as a JSON array.
+std::string number_list(std::span<const uint64_t> numbers) {
+  std::string list = "[";
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i != 0) list += ',';
+    list += std::to_string(numbers[i]);
+  }
+  return list + "]";
+}
+
 }  // namespace
 
 bool fits_inline(const ReplyBody& body) {
@@ -45,10 +55,13 @@ std::expected<std::string, std::string> inline_value(const ReplyBody& body) {
   return value;
 }
 
-std::string channel_message_arguments(uint32_t id, std::string_view value, uint64_t index) {
+std::string channel_message_arguments(uint32_t id, std::string_view value, uint64_t index,
+                                      std::span<const uint64_t> skipped) {
   std::string arguments = "[" + std::to_string(id) + ",{\"message\":";
   arguments += value;
-  arguments += ",\"index\":" + std::to_string(index) + "}]";
+  arguments += ",\"index\":" + std::to_string(index);
+  if (!skipped.empty()) arguments += ",\"skipped\":" + number_list(skipped);
+  arguments += "}]";
   return arguments;
 }
 
@@ -59,16 +72,21 @@ std::string reply_message_arguments(uint32_t id, std::string_view value) {
   return arguments;
 }
 
-std::string channel_message_script(uint32_t id, std::string_view value, uint64_t index) {
-  return run_callback(id, "{ message: " + std::string(value) + ", index: " + std::to_string(index) + " }");
+std::string channel_message_script(uint32_t id, std::string_view value, uint64_t index,
+                                   std::span<const uint64_t> skipped) {
+  std::string record = "{ message: " + std::string(value) + ", index: " + std::to_string(index);
+  if (!skipped.empty()) record += ", skipped: " + number_list(skipped);
+  return run_callback(id, record + " }");
 }
 
 std::string channel_fetch_script(uint32_t id, uint32_t data_id, uint64_t index) {
   return fetch_then(data_id, run_callback(id, "{ message: response, index: " + std::to_string(index) + " }"));
 }
 
-std::string channel_end_script(uint32_t id, uint64_t count) {
-  return run_callback(id, "{ end: true, index: " + std::to_string(count) + " }");
+std::string channel_end_script(uint32_t id, uint64_t count, std::span<const uint64_t> skipped) {
+  std::string record = "{ end: true, index: " + std::to_string(count);
+  if (!skipped.empty()) record += ", skipped: " + number_list(skipped);
+  return run_callback(id, record + " }");
 }
 
 std::string reply_message_script(uint32_t id, std::string_view value) { return run_callback(id, value); }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,13 +30,18 @@ std::expected<std::string, std::string> inline_value(const ReplyBody& body);
 // an inline message to it, for coalesced calls: the same values as the
 // scripts below write, read as data. `value` is JSON text.
 inline constexpr const char* kRunCallbackFunction = "window.__VELORO_INTERNALS__.runCallback";
-std::string channel_message_arguments(uint32_t id, std::string_view value, uint64_t index);
+std::string channel_message_arguments(uint32_t id, std::string_view value, uint64_t index,
+                                      std::span<const uint64_t> skipped = {});
 std::string reply_message_arguments(uint32_t id, std::string_view value);
 
-// Numbered channels: { message, index } records and the end record.
-std::string channel_message_script(uint32_t id, std::string_view value, uint64_t index);
+// Numbered channels: { message, index } records and the end record. A record
+// may also carry `skipped`: numbers the application's interceptor took, which
+// the page will never hear, so that a page restoring the order does not wait
+// for them. Without an interceptor no record has it.
+std::string channel_message_script(uint32_t id, std::string_view value, uint64_t index,
+                                   std::span<const uint64_t> skipped = {});
 std::string channel_fetch_script(uint32_t id, uint32_t data_id, uint64_t index);
-std::string channel_end_script(uint32_t id, uint64_t count);
+std::string channel_end_script(uint32_t id, uint64_t count, std::span<const uint64_t> skipped = {});
 
 // The reply channel: the callback receives the data itself.
 std::string reply_message_script(uint32_t id, std::string_view value);

@@ -43,6 +43,9 @@ export function isVeloro() {
   return globalThis.isVeloro === true
 }
 
+// Marks a number the application's interceptor took in a channel's order.
+const SKIPPED = Symbol('skipped')
+
 // A stream of messages from native code. Pass it as a command argument; read
 // it with `onmessage` or as an async iterator (`for await (const m of channel)`).
 // Messages come in the order native code sent them, even when a large one
@@ -74,13 +77,16 @@ export class Channel {
   }
 
   #receive(record) {
-    if (record && record.end === true) this.#end = record.index
-    else if (record) this.#early.set(record.index, record.message)
+    if (!record) return
+    // Numbers the application's interceptor took: they will never come.
+    if (Array.isArray(record.skipped)) for (const index of record.skipped) this.#early.set(index, SKIPPED)
+    if (record.end === true) this.#end = record.index
+    else this.#early.set(record.index, record.message)
     while (this.#early.has(this.#next)) {
       const message = this.#early.get(this.#next)
       this.#early.delete(this.#next)
       this.#next += 1
-      this.#deliver(message)
+      if (message !== SKIPPED) this.#deliver(message)
     }
     if (this.#end !== null && this.#next >= this.#end) this.#finish()
   }

@@ -1,8 +1,13 @@
 // The application's channel interceptor on a real page: it is offered every
 // message of a channel with its channel id, number and body, JSON or raw; a
 // message it takes never reaches the page, and the others arrive in order
-// with their own numbers, the end record counting every message sent.
+// with their own numbers, the end record counting every message sent. The
+// next inline record names the numbers taken, so that the page API's channel,
+// which restores the order by number, neither stalls nor loses its end.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "../core/hook_app_fixture.hpp"
 #include "ipc/call.hpp"
@@ -49,16 +54,24 @@ using namespace std::chrono_literals;
     return true;  // the last holder goes here: the end record follows
   });
 
-  run_hook_app(std::move(builder), make_context({hook_window("main", "stream")}), [log](const AppHandle& app) {
+  // The page API's channel object too, as an application with the global
+  // API object has it: it restores the order by number.
+  Context context = make_context({hook_window("main", "stream")});
+  context.config.with_global_api = true;
+  std::ifstream core_script(VELORO_PAGE_API_CORE_SCRIPT);
+  context.global_api_scripts = {std::string(std::istreambuf_iterator<char>(core_script), {})};
+
+  run_hook_app(std::move(builder), std::move(context), [log](const AppHandle& app) {
     auto page = hook_page(app, "main", "stream");
     if (!page) return hook_line("the page never loaded");
     std::string records = page->run_async(R"(
       const records = [];
       await new Promise((resolve) => {
         const id = window.__VELORO_INTERNALS__.transformCallback((record) => {
-          records.push(record.end ? 'end ' + record.index
+          records.push((record.end ? 'end ' + record.index
             : record.index + ' ' + (record.message instanceof ArrayBuffer
-                ? 'buffer ' + record.message.byteLength : JSON.stringify(record.message)));
+                ? 'buffer ' + record.message.byteLength : JSON.stringify(record.message)))
+            + (record.skipped ? ' skipped ' + record.skipped.join(',') : ''));
           if (record.end) resolve();
         });
         window.__VELORO_INTERNALS__.invoke('stream', { onMessage: '__CHANNEL__:' + id });
@@ -67,6 +80,19 @@ using namespace std::chrono_literals;
     )", 30s);
     hook_line("page heard " + records);
     for (const auto& line : log->all()) hook_line(line);
+
+    // The stream read through the page API ends although numbers 1 and 3
+    // never arrive.
+    std::string messages = page->run_async(R"(
+      const channel = new window.__VELORO__.core.Channel();
+      window.__VELORO_INTERNALS__.invoke('stream', { onMessage: channel });
+      const messages = [];
+      for await (const message of channel) {
+        messages.push(message instanceof ArrayBuffer ? 'buffer ' + message.byteLength : JSON.stringify(message));
+      }
+      return messages.join('|') + (channel.closed ? '|closed' : '');
+    )", 30s);
+    hook_line("page API heard " + messages);
   });
 }
 
@@ -76,7 +102,11 @@ TEST(ChannelInterceptor, ATakenMessageNeverReachesThePageAndTheOthersKeepTheirOr
   auto out = lines(result.out);
   // The end record follows the last message: once the page has it, every
   // message it would ever hear has arrived.
-  EXPECT_NE(std::find(out.begin(), out.end(), "page heard 0 \"first\"|2 buffer 3|4 {\"last\":true}|end 5"), out.end())
+  // Records that follow a taken number say so, for pages that restore the
+  // order by number.
+  EXPECT_NE(std::find(out.begin(), out.end(), "page heard 0 \"first\"|2 buffer 3 skipped 1|4 {\"last\":true} skipped 3|end 5"), out.end())
+      << result.out << result.err;
+  EXPECT_NE(std::find(out.begin(), out.end(), "page API heard \"first\"|buffer 3|{\"last\":true}|closed"), out.end())
       << result.out << result.err;
 
   // Every message was offered, in order, with the body it carried.
