@@ -4,6 +4,7 @@
 
 #include "core/random.hpp"
 #include "runtime/fatal.hpp"
+#include "runtime/text/split.hpp"
 
 namespace veloro::csp {
 
@@ -27,12 +28,8 @@ std::vector<std::string> words(std::string_view text) {
 
 Policy Policy::parse(std::string_view text) {
   Policy policy;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(';', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::vector<std::string> piece = words(text.substr(start, end - start));
-    start = end + 1;
+  for (std::string_view part : runtime::split(text, ';')) {
+    std::vector<std::string> piece = words(part);
     if (piece.empty()) continue;
     Directive& directive = policy.find_or_insert(piece.front());
     directive.sources.assign(std::make_move_iterator(piece.begin() + 1), std::make_move_iterator(piece.end()));

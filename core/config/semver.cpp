@@ -3,6 +3,7 @@
 
 #include "core/context.hpp"
 #include "runtime/text/decimal_number.hpp"
+#include "runtime/text/split.hpp"
 
 namespace veloro {
 
@@ -25,10 +26,7 @@ std::expected<uint64_t, std::string> number(std::string_view text, std::string_v
 // Dot-separated identifiers of [0-9A-Za-z-]; numeric pre-release ones without leading zeros.
 std::expected<void, std::string> identifiers(std::string_view text, bool pre_release) {
   std::string_view what = pre_release ? "pre-release" : "build metadata";
-  size_t start = 0;
-  while (true) {
-    size_t dot = text.find('.', start);
-    std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+  for (std::string_view part : runtime::split(text, '.')) {
     if (part.empty()) return std::unexpected("empty identifier segment in " + std::string(what));
     for (char c : part) {
       bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
@@ -37,9 +35,8 @@ std::expected<void, std::string> identifiers(std::string_view text, bool pre_rel
     if (pre_release && is_digits(part) && part.size() > 1 && part[0] == '0') {
       return std::unexpected("invalid leading zero in pre-release identifier");
     }
-    if (dot == std::string_view::npos) return {};
-    start = dot + 1;
   }
+  return {};
 }
 
 }  // namespace

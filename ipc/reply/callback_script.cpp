@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/config/json_reader.hpp"
+#include "runtime/text/single_quoted.hpp"
 
 namespace veloro::ipc {
 
@@ -10,11 +11,7 @@ namespace {
 
 // The length of json_parse_expression(text), without building it.
 size_t json_parse_length(std::string_view text) {
-  size_t length = text.size() + std::string_view("JSON.parse('')").size();
-  for (char c : text) {
-    if (c == '\\' || c == '\'' || c == '\n' || c == '\r') ++length;
-  }
-  return length;
+  return runtime::single_quoted_length(text) + std::string_view("JSON.parse('')").size();
 }
 
 }  // namespace
@@ -23,15 +20,7 @@ std::string json_parse_expression(std::string_view text) {
   std::string out;
   out.reserve(json_parse_length(text));
   out += "JSON.parse('";
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\'': out += "\\'"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
+  runtime::append_single_quoted(out, text);
   out += "')";
   return out;
 }

@@ -10,6 +10,8 @@
 #include <map>
 #include <system_error>
 
+#include "runtime/text/split.hpp"
+
 extern char** environ;
 
 namespace veloro::plugins::opener {
@@ -31,15 +33,10 @@ std::expected<std::string, int> find_program(const std::string& program) {
   const char* path_variable = std::getenv("PATH");
   std::string search = path_variable ? path_variable : "/usr/local/bin:/usr/bin:/bin";
   int failure = ENOENT;
-  size_t start = 0;
-  while (start <= search.size()) {
-    size_t end = search.find(':', start);
-    if (end == std::string::npos) end = search.size();
-    std::string directory = search.substr(start, end - start);
-    std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + program;
+  for (std::string_view directory : runtime::split(search, ':')) {
+    std::string candidate = (directory.empty() ? std::string(".") : std::string(directory)) + "/" + program;
     if (is_executable_file(candidate)) return candidate;
     if (::access(candidate.c_str(), F_OK) == 0) failure = EACCES;
-    start = end + 1;
   }
   return std::unexpected(failure);
 }

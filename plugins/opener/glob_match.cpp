@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "runtime/text/split.hpp"
+
 namespace veloro::plugins::opener {
 
 bool url_glob_matches(const std::string& pattern, const std::string& url) {
@@ -22,12 +24,8 @@ namespace {
 std::vector<std::string> components(const std::string& text) {
   std::vector<std::string> parts;
   if (!text.empty() && text.front() == '/') parts.emplace_back();
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('/', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) parts.push_back(text.substr(start, end - start));
-    start = end + 1;
+  for (std::string_view part : runtime::split(text, '/')) {
+    if (!part.empty()) parts.emplace_back(part);
   }
   return parts;
 }

@@ -6,6 +6,7 @@
 
 #include "plugins/path/path_text.hpp"
 #include "runtime/fatal.hpp"
+#include "runtime/text/split.hpp"
 
 namespace veloro::plugins::path {
 
@@ -14,15 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool in_build_output(const std::string& directory) {
-  std::vector<std::string_view> pieces;
-  std::string_view text = directory;
-  size_t start = 0;
-  while (true) {
-    size_t end = text.find('/', start);
-    pieces.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  std::vector<std::string_view> pieces = runtime::split(directory, '/');
   size_t count = pieces.size();
   bool under_target = (count >= 2 && pieces[count - 2] == "target") || (count >= 3 && pieces[count - 3] == "target");
   if (!under_target) return false;

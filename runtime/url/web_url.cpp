@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "runtime/text/split.hpp"
 #include "runtime/url/percent_decoding.hpp"
 
 namespace veloro::runtime {
@@ -78,20 +79,8 @@ std::optional<uint64_t> ipv4_number(std::string_view text) {
   return value;
 }
 
-std::vector<std::string_view> split_dots(std::string_view text) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    size_t dot = text.find('.', start);
-    parts.push_back(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
-  return parts;
-}
-
 bool ends_in_number(std::string_view host) {
-  auto parts = split_dots(host);
+  auto parts = split(host, '.');
   if (parts.back().empty()) {
     if (parts.size() == 1) return false;
     parts.pop_back();
@@ -106,7 +95,7 @@ bool ends_in_number(std::string_view host) {
 }
 
 std::expected<std::string, std::string> ipv4_host(std::string_view host) {
-  auto parts = split_dots(host);
+  auto parts = split(host, '.');
   if (parts.back().empty() && parts.size() > 1) parts.pop_back();
   if (parts.size() > 4) return std::unexpected("IPv4 address with too many parts");
   std::vector<uint64_t> numbers;

@@ -5,6 +5,7 @@
 
 #include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/loop.hpp"
+#include "runtime/text/single_quoted.hpp"
 
 namespace veloro::runtime {
 
@@ -96,15 +97,7 @@ void NativeWebview::close_call_run() {
   coalesced_ += "try {\n(function (calls) { for (let k = 0; k < calls.length; k++) try { ";
   coalesced_ += call_function_;
   coalesced_ += "(...calls[k]) } catch (e) {} })(JSON.parse('[";
-  for (char c : call_arguments_) {
-    switch (c) {
-      case '\\': coalesced_ += "\\\\"; break;
-      case '\'': coalesced_ += "\\'"; break;
-      case '\n': coalesced_ += "\\n"; break;
-      case '\r': coalesced_ += "\\r"; break;
-      default: coalesced_ += c;
-    }
-  }
+  append_single_quoted(coalesced_, call_arguments_);
   coalesced_ += "]'))\n} catch (e) {}\n";
   call_function_.clear();
   call_arguments_.clear();
