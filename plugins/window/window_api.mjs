@@ -17,8 +17,10 @@ class Pixels {
   }
 }
 
-const scale = (fields, factor, round) =>
-  Object.fromEntries(Object.entries(fields).map(([key, value]) => [key, round ? Math.round(value * factor) : value * factor]))
+// The same quantity in the other unit: each field times `factor`, rounded
+// when the result is in physical pixels.
+const convert = (pixels, Other, factor, round) =>
+  new Other(...Object.values(pixels.toJSON()[pixels.type]).map((value) => (round ? Math.round(value * factor) : value * factor)))
 
 export class LogicalSize extends Pixels {
   constructor(width, height) {
@@ -26,8 +28,7 @@ export class LogicalSize extends Pixels {
   }
 
   toPhysical(scaleFactor) {
-    const { width, height } = scale(this.toJSON().Logical, scaleFactor, true)
-    return new PhysicalSize(width, height)
+    return convert(this, PhysicalSize, scaleFactor, true)
   }
 }
 
@@ -37,8 +38,7 @@ export class PhysicalSize extends Pixels {
   }
 
   toLogical(scaleFactor) {
-    const { width, height } = scale(this.toJSON().Physical, 1 / scaleFactor, false)
-    return new LogicalSize(width, height)
+    return convert(this, LogicalSize, 1 / scaleFactor, false)
   }
 }
 
@@ -48,8 +48,7 @@ export class LogicalPosition extends Pixels {
   }
 
   toPhysical(scaleFactor) {
-    const { x, y } = scale(this.toJSON().Logical, scaleFactor, true)
-    return new PhysicalPosition(x, y)
+    return convert(this, PhysicalPosition, scaleFactor, true)
   }
 }
 
@@ -59,8 +58,7 @@ export class PhysicalPosition extends Pixels {
   }
 
   toLogical(scaleFactor) {
-    const { x, y } = scale(this.toJSON().Physical, 1 / scaleFactor, false)
-    return new LogicalPosition(x, y)
+    return convert(this, LogicalPosition, 1 / scaleFactor, false)
   }
 }
 

@@ -41,6 +41,10 @@ TEST(GlobalApi, APageWithNoApiScriptUsesTheGlobalObject) {
   EXPECT_EQ(report["title"], "Global API, renamed");
   EXPECT_EQ(report["innerSize"], json({{"type", "Physical"}, {"positive", true}}));
   EXPECT_EQ(report["webviews"], json::parse(R"([["main", "main"]])"));
+  EXPECT_EQ(report["units"], json::parse(R"([{"Physical": {"width": 152, "height": 75}},
+                                             {"Physical": {"x": -6, "y": 14}},
+                                             {"Logical": {"width": 1.5, "height": 22.5}},
+                                             {"Logical": {"x": 20, "y": 30}}])"));
 
   EXPECT_EQ(report["refused"], json({{"isError", true},
                                      {"name", "InvokeError"},

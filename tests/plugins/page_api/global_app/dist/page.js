@@ -42,6 +42,13 @@ window.globalApiReport = (async () => {
   const inner = await current.innerSize()
   report.innerSize = { type: inner.type, positive: inner.width > 0 && inner.height > 0 }
   report.webviews = (await webview.getAllWebviews()).map((found) => [found.label, found.windowLabel])
+  // Units: logical to physical rounds to whole pixels; physical to logical does not.
+  report.units = [
+    new windows.LogicalSize(101, 50).toPhysical(1.5).toJSON(),
+    new windows.LogicalPosition(-3, 7).toPhysical(2).toJSON(),
+    new windows.PhysicalSize(3, 45).toLogical(2).toJSON(),
+    new windows.PhysicalPosition(30, 45).toLogical(1.5).toJSON(),
+  ]
 
   // A command the table does not grant: an Error carrying the system's message.
   report.refused = await settle(current.setFullscreen(true))
