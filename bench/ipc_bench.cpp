@@ -18,9 +18,9 @@
 #include <sstream>
 #include <thread>
 
-#include "core/app_builder.hpp"
-#include "core/app_manager.hpp"
-#include "core/plugin_builder.hpp"
+#include "core/app/app_builder.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "ipc/args/args.hpp"
 #include "core/events/listener_registry.hpp"
 #include "ipc/channels/channel.hpp"

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "app/orbilo.hpp"
-#include "core/app_builder.hpp"
-#include "core/app_manager.hpp"
+#include "core/app/app_builder.hpp"
+#include "core/app/app_manager.hpp"
 #include "orbilo_context/context.hpp"
 #include "plugins/builtins.hpp"
 #include "plugins/opener/opener_plugin.hpp"

@@ -20,3 +20,16 @@ function(veloro_embed_scripts var)
     VERBATIM)
   set(${var}_SOURCES ${out_cpp} PARENT_SCOPE)
 endfunction()
+
+# veloro_include_root(<target> <folder>): gives <target> an include root that
+# holds only <folder> of the source tree (a link to it), so that
+# "<folder>/x.hpp" resolves and no other folder's headers do. Each layer of
+# the framework gets one; a layer sees the layers under it through its
+# public link to them, and a file that includes a higher layer's header
+# fails to compile.
+function(veloro_include_root target folder)
+  set(root ${PROJECT_BINARY_DIR}/include_roots/${folder})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/acl_data.hpp"
+#include "core/config/acl_data.hpp"
 #include "core/assets/asset_store.hpp"
 #include "core/config/config.hpp"
 #include "core/error.hpp"

@@ -1,6 +1,6 @@
 #include "ipc/bridge.hpp"
 
-#include "ipc/channels/channel_state.hpp"
+#include "ipc/channels/channel_plugin.hpp"
 #include "ipc/page_scripts.hpp"
 #include "ipc/transport/transport.hpp"
 #include "veloro_ipc_scripts.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // What the bridge contributes to every application and webview.
-#include "core/app_builder.hpp"
-#include "ipc/channels/channel_state.hpp"
+#include "core/app/app_builder.hpp"
+#include "ipc/channels/channel_plugin.hpp"
 #include "ipc/page_scripts.hpp"
 
 namespace veloro::ipc {

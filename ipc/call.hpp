@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "core/window.hpp"
+#include "core/window/window.hpp"
 #include "runtime/webview/scheme.hpp"
 
 namespace veloro {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 #include "ipc/authority/authority.hpp"
 #include "ipc/authority/invoke_key_check.hpp"
 #include "ipc/routing/router.hpp"

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_handle.hpp"
+#include "core/app/app_handle.hpp"
 #include "core/context.hpp"
 #include "core/events/listener_registry.hpp"
-#include "core/script_template.hpp"
+#include "core/support/script_template.hpp"
 #include "ipc/page_script_rendering.hpp"
 #include "veloro_ipc_scripts.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 
 namespace veloro::ipc {
 

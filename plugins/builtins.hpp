@@ -1,7 +1,7 @@
 #pragma once
 // The framework as a whole: an application builder with every built-in
 // plugin, the bridge and the channel plugin wired in.
-#include "core/app_builder.hpp"
+#include "core/app/app_builder.hpp"
 
 namespace veloro {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <variant>
 
-#include "runtime/events.hpp"
+#include "runtime/native_events.hpp"
 #include "runtime/runtime_error.hpp"
 #include "runtime/window_store.hpp"
 

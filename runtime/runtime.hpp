@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "runtime/events.hpp"
+#include "runtime/native_events.hpp"
 #include "runtime/message.hpp"
-#include "runtime/reply_channel.hpp"
+#include "runtime/getter_reply.hpp"
 #include "runtime/runtime_context.hpp"
 #include "runtime/window/window_attributes.hpp"
 

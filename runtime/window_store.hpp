@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/events.hpp"
+#include "runtime/native_events.hpp"
 
 namespace veloro::runtime {
 

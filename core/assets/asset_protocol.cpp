@@ -2,8 +2,8 @@
 // of the task runtime builds the response and answers.
 #include "core/assets/asset_protocol.hpp"
 
-#include "core/app_handle.hpp"
-#include "core/app_manager.hpp"
+#include "core/app/app_handle.hpp"
+#include "core/app/app_manager.hpp"
 #include "core/assets/asset_response.hpp"
 #include "runtime/tasks/task_runtime.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/random.hpp"
+#include "core/support/random.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/text/split.hpp"
 

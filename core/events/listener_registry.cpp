@@ -1,8 +1,8 @@
 #include "core/events/listener_registry.hpp"
 
-#include "core/app_manager.hpp"
-#include "core/coalesced_eval.hpp"
-#include "core/script_template.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/webview/coalesced_eval.hpp"
+#include "core/support/script_template.hpp"
 #include "runtime/fatal.hpp"
 #include "veloro_core_scripts.hpp"
 

@@ -6,7 +6,7 @@
 #include "ipc/args/args.hpp"
 #include "plugins/event/event_name.hpp"
 #include "plugins/menu/menu_payloads.hpp"
-#include "plugins/opener/scope_entry.hpp"
+#include "plugins/opener/opener_scope.hpp"
 #include "plugins/path/base_directory.hpp"
 #include "plugins/window/window_values.hpp"
 

@@ -1,5 +1,5 @@
 // The application's configuration and access-control table, as JSON texts.
-#include "core/acl_data.hpp"
+#include "core/config/acl_data.hpp"
 #include "core/config/config.hpp"
 #include "fuzz/fuzz_input.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz/fuzz_input.hpp"
-#include "plugins/opener/glob_match.hpp"
+#include "plugins/opener/scope_patterns.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace opener = veloro::plugins::opener;

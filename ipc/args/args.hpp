@@ -15,10 +15,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/app_handle.hpp"
+#include "core/app/app_handle.hpp"
 #include "core/config/json_reader.hpp"
 #include "core/error.hpp"
-#include "core/window.hpp"
+#include "core/window/window.hpp"
 #include "ipc/call.hpp"
 
 namespace veloro::ipc::args {

@@ -1,6 +1,6 @@
 #include "ipc/authority/authority.hpp"
 
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 #include "ipc/authority/origin.hpp"
 #include "runtime/fatal.hpp"
 

@@ -17,7 +17,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "core/app_handle.hpp"
+#include "core/app/app_handle.hpp"
 #include "core/error.hpp"
 #include "ipc/authority/command_authority.hpp"
 #include "ipc/authority/command_grant.hpp"

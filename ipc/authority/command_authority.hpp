@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/acl_data.hpp"
+#include "core/config/acl_data.hpp"
 #include "core/error.hpp"
 #include "ipc/authority/command_grant.hpp"
 #include "ipc/authority/label_glob.hpp"

@@ -5,7 +5,7 @@
 // that a plugin that needs one finds it.
 #include <memory>
 
-#include "core/state_registry.hpp"
+#include "core/state/state_registry.hpp"
 
 namespace veloro::ipc {
 

@@ -1,7 +1,7 @@
 #include "ipc/channels/channel.hpp"
 
-#include "core/app_manager.hpp"
-#include "core/coalesced_eval.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/webview/coalesced_eval.hpp"
 #include "core/config/json_reader.hpp"
 #include "ipc/channels/channel_reference.hpp"
 #include "ipc/channels/channel_scripts.hpp"

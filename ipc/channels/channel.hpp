@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "core/window.hpp"
+#include "core/window/window.hpp"
 #include "ipc/call.hpp"
 #include "ipc/channels/channel_data_queue.hpp"
 

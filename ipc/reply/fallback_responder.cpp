@@ -1,7 +1,7 @@
 #include "ipc/reply/fallback_responder.hpp"
 
-#include "core/coalesced_eval.hpp"
-#include "ipc/channels/reply_channel.hpp"
+#include "core/webview/coalesced_eval.hpp"
+#include "ipc/channels/channel.hpp"
 #include "ipc/reply/callback_script.hpp"
 #include "ipc/reply/replies.hpp"
 #include "runtime/fatal.hpp"
@@ -31,12 +31,12 @@ void deliver(const Webview& webview, const std::string& command, CallReply reply
     if (auto* json = std::get_if<JsonText>(&body)) {
       bool composite = json->text.starts_with('{') || json->text.starts_with('[');
       if (channel_allowed && composite) {
-        (void)send_reply_channel(webview, callback, std::move(body));
+        (void)send_to_callback(channel_target(webview), callback, std::move(body));
         return;
       }
       script = script_or_failure(callback, json->text, error);
     } else if (channel_allowed) {
-      (void)send_reply_channel(webview, callback, std::move(body));
+      (void)send_to_callback(channel_target(webview), callback, std::move(body));
       return;
     } else {
       script = script_or_failure(callback, bytes_as_json_array(std::get<Bytes>(body)), error);

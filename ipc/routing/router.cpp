@@ -1,6 +1,6 @@
 #include "ipc/routing/router.hpp"
 
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 
 namespace veloro::ipc {
 

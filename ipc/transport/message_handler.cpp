@@ -2,7 +2,7 @@
 // handler; replies go back as evaluated script.
 #include <cstdio>
 
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 #include "core/config/window_config.hpp"
 #include "ipc/dispatch.hpp"
 #include "ipc/reply/fallback_responder.hpp"

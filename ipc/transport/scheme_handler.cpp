@@ -1,7 +1,7 @@
 // The main road: POST requests on the "ipc" scheme.
 #include <optional>
 
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 #include "ipc/authority/invoke_key_check.hpp"
 #include "ipc/dispatch.hpp"
 #include "ipc/reply/main_road_response.hpp"

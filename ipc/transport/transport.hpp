@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/app_handle.hpp"
+#include "core/app/app_handle.hpp"
 #include "runtime/webview/scheme.hpp"
 
 namespace veloro::ipc {

@@ -1,6 +1,6 @@
 #include "plugins/app/app_plugin.hpp"
 
-#include "core/plugin_builder.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "plugins/app/app_commands.hpp"
 
 namespace veloro::plugins {

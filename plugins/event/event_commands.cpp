@@ -1,6 +1,6 @@
 #include "plugins/event/event_commands.hpp"
 
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 #include "core/events/listener_registry.hpp"
 #include "ipc/args/args.hpp"
 #include "ipc/reply/replies.hpp"

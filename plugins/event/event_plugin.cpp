@@ -1,6 +1,6 @@
 #include "plugins/event/event_plugin.hpp"
 
-#include "core/plugin_builder.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "plugins/event/event_commands.hpp"
 #include "plugins/event/event_script.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/plugin.hpp"
+#include "core/plugin/plugin.hpp"
 
 namespace veloro::plugins {
 

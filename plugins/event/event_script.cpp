@@ -1,7 +1,7 @@
 #include "plugins/event/event_script.hpp"
 
 #include "core/events/listener_registry.hpp"
-#include "core/script_template.hpp"
+#include "core/support/script_template.hpp"
 #include "veloro_plugin_scripts.hpp"
 
 namespace veloro::plugins::event {

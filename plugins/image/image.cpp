@@ -1,6 +1,6 @@
 #include "plugins/image/image.hpp"
 
-#include "core/lifecycle.hpp"
+#include "core/app/lifecycle.hpp"
 
 namespace veloro::plugins::image {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "core/resource_table.hpp"
-#include "core/window.hpp"
+#include "core/state/resource_table.hpp"
+#include "core/window/window.hpp"
 #include "runtime/geometry.hpp"
 
 namespace veloro::plugins::image {

@@ -1,6 +1,6 @@
 #include "plugins/image/image_plugin.hpp"
 
-#include "core/plugin_builder.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "plugins/image/image_commands.hpp"
 
 namespace veloro::plugins {

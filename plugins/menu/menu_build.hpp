@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "core/window.hpp"
+#include "core/window/window.hpp"
 #include "plugins/menu/menu_channels.hpp"
 #include "plugins/menu/menu_payloads.hpp"
 #include "plugins/menu/menu_resource.hpp"

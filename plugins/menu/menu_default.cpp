@@ -1,5 +1,5 @@
 // `create_default`: a menu bar with the usual Edit, Window and Help menus.
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 #include "plugins/menu/menu_command.hpp"
 #include "plugins/menu/menu_commands.hpp"
 

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/resource_table.hpp"
-#include "core/window.hpp"
+#include "core/state/resource_table.hpp"
+#include "core/window/window.hpp"
 #include "plugins/image/image.hpp"
 #include "runtime/menu/menu_types.hpp"
 

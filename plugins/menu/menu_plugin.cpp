@@ -1,6 +1,6 @@
 #include "plugins/menu/menu_plugin.hpp"
 
-#include "core/plugin_builder.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "plugins/menu/menu_channels.hpp"
 #include "plugins/menu/menu_commands.hpp"
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "core/error.hpp"
-#include "core/resource_table.hpp"
-#include "core/window.hpp"
-#include "core/window_menu.hpp"
+#include "core/state/resource_table.hpp"
+#include "core/window/window.hpp"
+#include "core/window/window_menu.hpp"
 #include "runtime/menu/menu_node.hpp"
 
 namespace veloro::plugins::menu {

@@ -1,12 +1,16 @@
 #pragma once
-// One program to start for an open request, and the ordered candidates.
+// Handing a URL or a path to the desktop: the commands that can open it,
+// and starting them until one starts.
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/error.hpp"
+
 namespace veloro::plugins::opener {
 
+// One program to start for an open request, and the ordered candidates.
 struct LaunchCommand {
   std::string program;  // a name looked up on PATH, or a path
   std::vector<std::string> args;
@@ -42,5 +46,16 @@ std::string windows_form(const std::string& target, const std::string& distro);
 // The WSL session of this process, read once: present when WSL_DISTRO_NAME
 // is set and not empty.
 const std::optional<WslSession>& current_wsl_session();
+
+// Hands a URL or a path to the desktop.
+
+// Starts the candidates of `launch_candidates` in order, for this process's
+// WSL session; the first that starts wins and its exit status is never
+// looked at. When none starts, the error of the last attempt.
+Result<void> open_target(const std::string& target, const std::optional<std::string>& with);
+
+// The same for a given WSL session (none: not under WSL).
+Result<void> open_target_in(const std::string& target, const std::optional<std::string>& with,
+                            const std::optional<WslSession>& wsl);
 
 }  // namespace veloro::plugins::opener

@@ -1,13 +1,12 @@
 #include "plugins/opener/opener_commands.hpp"
 
 #include "ipc/args/args.hpp"
+#include "ipc/authority/authority.hpp"
 #include "ipc/reply/replies.hpp"
-#include "plugins/opener/call_scope.hpp"
-#include "plugins/opener/launcher.hpp"
-#include "plugins/opener/opener_state.hpp"
-#include "plugins/opener/path_check.hpp"
+#include "plugins/opener/launch_command.hpp"
+#include "plugins/opener/opener_scope.hpp"
 #include "plugins/opener/reveal.hpp"
-#include "plugins/opener/url_check.hpp"
+#include "plugins/opener/scope_checks.hpp"
 
 namespace veloro::plugins::opener {
 
@@ -15,6 +14,22 @@ namespace args = ipc::args;
 using Task = ipc::CommandTable::Task;
 
 namespace {
+
+// The scope of one call: its grants' command scopes and the plugin's global
+// scope, read from the authority anew for every call (the authority caches
+// the converted entries). Locks the authority; for the command's worker thread.
+Result<Scope> call_scope(const AppHandle& app, const std::shared_ptr<const std::vector<CommandGrant>>& grants) {
+  const ipc::ScopeConverter<Entry> convert = read_entry;
+  EntryLists command;
+  if (grants) {
+    auto entries = ipc::command_scope<Entry>(app, *grants, convert);
+    if (!entries) return std::unexpected(entries.error());
+    command = std::move(*entries);
+  }
+  auto global = ipc::global_scope<Entry>(app, "opener", convert);
+  if (!global) return std::unexpected(global.error());
+  return merge_scope(command, *global);
+}
 
 std::expected<std::vector<std::string>, std::string> read_string_list(const nlohmann::json& value) {
   if (!value.is_array()) return std::unexpected(config::json::invalid_type(value, "a sequence"));

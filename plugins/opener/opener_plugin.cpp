@@ -1,10 +1,9 @@
 #include "plugins/opener/opener_plugin.hpp"
 
-#include "core/app_handle.hpp"
-#include "core/app_manager.hpp"
-#include "core/plugin_builder.hpp"
+#include "core/app/app_handle.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "plugins/opener/opener_commands.hpp"
-#include "plugins/opener/opener_state.hpp"
 #include "plugins/path/path_resolver.hpp"
 #include "veloro_plugin_scripts.hpp"
 

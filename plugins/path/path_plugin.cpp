@@ -1,7 +1,7 @@
 #include "plugins/path/path_plugin.hpp"
 
-#include "core/app_handle.hpp"
-#include "core/plugin_builder.hpp"
+#include "core/app/app_handle.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "plugins/path/path_commands.hpp"
 #include "plugins/path/path_resolver.hpp"
 #include "plugins/path/path_script.hpp"

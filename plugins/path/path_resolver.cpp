@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "core/app_handle.hpp"
-#include "core/app_manager.hpp"
-#include "core/env.hpp"
+#include "core/app/app_handle.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/app/env.hpp"
 #include "plugins/path/path_text.hpp"
 #include "plugins/path/resource_directory.hpp"
 #include "plugins/path/xdg_directories.hpp"

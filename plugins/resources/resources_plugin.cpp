@@ -1,7 +1,7 @@
 #include "plugins/resources/resources_plugin.hpp"
 
-#include "core/app_manager.hpp"
-#include "core/plugin_builder.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "ipc/args/args.hpp"
 #include "ipc/routing/command_table.hpp"
 

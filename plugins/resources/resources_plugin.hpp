@@ -1,9 +1,9 @@
 #pragma once
 // The "resources" plugin: one command, `close`, which drops an object the
 // page holds by resource id.
-#include "core/plugin.hpp"
-#include "core/resource_table.hpp"
-#include "core/window.hpp"
+#include "core/plugin/plugin.hpp"
+#include "core/state/resource_table.hpp"
+#include "core/window/window.hpp"
 
 namespace veloro::plugins {
 

@@ -2,9 +2,9 @@
 // webview registry as well as the runtime.
 #include <nlohmann/json.hpp>
 
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 #include "core/config/window_config.hpp"
-#include "core/lifecycle.hpp"
+#include "core/app/lifecycle.hpp"
 #include "plugins/webview/webview_command.hpp"
 #include "plugins/webview/webview_commands.hpp"
 

@@ -1,6 +1,6 @@
 #include "plugins/webview/webview_plugin.hpp"
 
-#include "core/plugin_builder.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "plugins/webview/webview_commands.hpp"
 
 namespace veloro::plugins {

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "core/error.hpp"
-#include "core/window.hpp"
+#include "core/window/window.hpp"
 #include "ipc/args/args.hpp"
 #include "ipc/reply/replies.hpp"
 #include "ipc/routing/command_table.hpp"

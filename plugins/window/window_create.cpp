@@ -1,6 +1,6 @@
 // `create`: a new window, without a webview, from a window record.
 #include "core/config/window_config.hpp"
-#include "core/lifecycle.hpp"
+#include "core/app/lifecycle.hpp"
 #include "plugins/window/window_command.hpp"
 #include "plugins/window/window_commands.hpp"
 

@@ -1,7 +1,7 @@
 // Commands whose arguments need more than one reader: the icon (an image
 // argument), the launcher entry's progress and badge, the cursor and the
 // monitor under a point, and the list of windows.
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 #include "plugins/image/image.hpp"
 #include "plugins/window/window_command.hpp"
 #include "plugins/window/window_commands.hpp"

@@ -1,6 +1,6 @@
 #include "plugins/window/window_plugin.hpp"
 
-#include "core/plugin_builder.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "plugins/window/window_commands.hpp"
 #include "plugins/window/window_script.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/script_template.hpp"
+#include "core/support/script_template.hpp"
 #include "ipc/page_script_rendering.hpp"
 #include "veloro_plugin_scripts.hpp"
 

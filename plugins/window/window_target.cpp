@@ -1,4 +1,4 @@
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 #include "plugins/window/window_command.hpp"
 
 namespace veloro::plugins::window {

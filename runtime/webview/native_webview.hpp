@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/events.hpp"
+#include "runtime/native_events.hpp"
 #include "runtime/glib/gobject_ptr.hpp"
 #include "runtime/glib/signal_connection.hpp"
 #include "runtime/runtime_error.hpp"

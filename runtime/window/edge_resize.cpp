@@ -4,7 +4,7 @@
 
 #include "runtime/glib/c_callback_guard.hpp"
 #include "runtime/window/cursors.hpp"
-#include "runtime/window/display_backend.hpp"
+#include "runtime/desktop/display_backend.hpp"
 #include "runtime/window/native_window_state.hpp"
 
 namespace veloro::runtime {

@@ -4,8 +4,8 @@
 
 #include "runtime/runtime.hpp"
 #include "runtime/theme/app_theme.hpp"
-#include "runtime/window/display_backend.hpp"
-#include "runtime/window/pointer.hpp"
+#include "runtime/desktop/display_backend.hpp"
+#include "runtime/desktop/pointer.hpp"
 
 namespace veloro::runtime {
 

@@ -9,7 +9,7 @@
 
 #include "runtime/runtime_context.hpp"
 #include "runtime/theme/theme_watcher.hpp"
-#include "runtime/window/monitors.hpp"
+#include "runtime/desktop/monitors.hpp"
 #include "runtime/window/native_window_state.hpp"
 #include "runtime/window/window_requests.hpp"
 

@@ -14,10 +14,10 @@
 #include "runtime/window/edge_resize.hpp"
 #include "runtime/window/geometry_hints.hpp"
 #include "runtime/window/maximize.hpp"
-#include "runtime/window/monitors.hpp"
+#include "runtime/desktop/monitors.hpp"
 #include "runtime/window/native_window_state.hpp"
-#include "runtime/window/pointer.hpp"
-#include "runtime/window/unity_launcher.hpp"
+#include "runtime/desktop/pointer.hpp"
+#include "runtime/desktop/unity_launcher.hpp"
 #include "runtime/window/window_icon.hpp"
 #include "runtime/window/window_requests.hpp"
 

@@ -73,7 +73,7 @@ struct NativeWindow::State {
 void queue_request(const NativeWindow::State& state, std::move_only_function<void(GtkWindow*)> apply);
 
 // Window creation steps, each in its own file.
-void connect_lifecycle_signals(NativeWindow::State& state);  // window_events.cpp
+void connect_lifecycle_signals(NativeWindow::State& state);  // window_signals.cpp
 void queue_event_wiring(const std::shared_ptr<NativeWindow::State>& state);
 void read_initial_geometry(NativeWindow::State& state);  // window_cache.cpp
 void connect_cache_updaters(NativeWindow::State& state);

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/events/listener_registry.hpp"
-#include "core/run_event.hpp"
+#include "core/app/run_event.hpp"
 #include "plugins/opener_app_fixture.hpp"
 
 namespace veloro::test {

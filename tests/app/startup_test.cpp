@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "app/orbilo.hpp"
-#include "core/env.hpp"
-#include "core/lifecycle.hpp"
-#include "core/plugin_builder.hpp"
+#include "core/app/env.hpp"
+#include "core/app/lifecycle.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "runtime/fatal.hpp"
 #include "plugins/builtins.hpp"
 #include "plugins/opener/opener_plugin.hpp"

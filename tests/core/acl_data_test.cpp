@@ -2,7 +2,7 @@
 // refusals of malformed tables.
 #include <gtest/gtest.h>
 
-#include "core/acl_data.hpp"
+#include "core/config/acl_data.hpp"
 
 namespace veloro {
 namespace {

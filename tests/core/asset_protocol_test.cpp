@@ -12,8 +12,8 @@
 #include <set>
 #include <thread>
 
-#include "core/app_handle.hpp"
-#include "core/app_manager.hpp"
+#include "core/app/app_handle.hpp"
+#include "core/app/app_manager.hpp"
 #include "core/assets/asset_protocol.hpp"
 #include "core/assets/asset_response.hpp"
 #include "runtime/runtime_context.hpp"

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/app_builder.hpp"
-#include "core/lifecycle.hpp"
+#include "core/app/app_builder.hpp"
+#include "core/app/lifecycle.hpp"
 #include "plugins/builtins.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"
 #include "support/page_driver.hpp"

@@ -1,4 +1,4 @@
-#include "core/invoke_key.hpp"
+#include "core/app/invoke_key.hpp"
 
 #include <gtest/gtest.h>
 

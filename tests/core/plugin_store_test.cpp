@@ -1,5 +1,5 @@
-#include "core/plugin_builder.hpp"
-#include "core/plugin_store.hpp"
+#include "core/plugin/plugin_builder.hpp"
+#include "core/plugin/plugin_store.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/script_template.hpp"
+#include "core/support/script_template.hpp"
 
 #include <gtest/gtest.h>
 

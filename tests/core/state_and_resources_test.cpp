@@ -3,8 +3,8 @@
 #include <set>
 #include <thread>
 
-#include "core/resource_table.hpp"
-#include "core/state_registry.hpp"
+#include "core/state/resource_table.hpp"
+#include "core/state/state_registry.hpp"
 #include "support/scenario.hpp"
 
 using namespace veloro;

@@ -5,7 +5,7 @@
 // application's hook and the plugins.
 #include <gtest/gtest.h>
 
-#include "core/plugin_builder.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "hook_app_fixture.hpp"
 
 namespace veloro::test {

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 #include "ipc/authority/authority.hpp"
 #include "ipc/authority/label_glob.hpp"
 #include "ipc/authority/origin.hpp"

@@ -13,7 +13,7 @@
 
 #include "ipc/channel_recording.hpp"
 #include "ipc/channels/channel.hpp"
-#include "ipc/channels/channel_fetch.hpp"
+#include "ipc/channels/channel_plugin.hpp"
 #include "ipc/channels/channel_reference.hpp"
 #include "ipc/channels/channel_scripts.hpp"
 #include "support/scenario.hpp"

@@ -12,9 +12,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "core/app_builder.hpp"
-#include "core/app_manager.hpp"
-#include "core/plugin_builder.hpp"
+#include "core/app/app_builder.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "ipc/args/args.hpp"
 #include "ipc/routing/command_table.hpp"
 #include "plugins/builtins.hpp"

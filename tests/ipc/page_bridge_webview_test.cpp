@@ -21,8 +21,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "core/app_manager.hpp"
-#include "core/window.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/window/window.hpp"
 #include "ipc/page_script_rendering.hpp"
 #include "plugins/builtins.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"

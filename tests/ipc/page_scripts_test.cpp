@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/events/listener_registry.hpp"
-#include "core/plugin_builder.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "ipc/page_script_rendering.hpp"
 #include "plugins/builtins.hpp"
 #include "support/scenario.hpp"

@@ -6,8 +6,8 @@
 // window the keyboard focus accelerators need.
 #include <gtest/gtest.h>
 
-#include "core/plugin_builder.hpp"
-#include "core/window_menu.hpp"
+#include "core/plugin/plugin_builder.hpp"
+#include "core/window/window_menu.hpp"
 #include "plugins/menu/menu_commands.hpp"
 #include "runtime/menu/menu_widgets.hpp"
 #include "runtime/window/native_window.hpp"

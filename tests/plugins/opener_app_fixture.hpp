@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/app_builder.hpp"
-#include "core/app_manager.hpp"
-#include "core/plugin_builder.hpp"
+#include "core/app/app_builder.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "plugins/builtins.hpp"
 #include "plugins/opener/opener_plugin.hpp"
 #include "runtime/webview/webview_dispatcher.hpp"

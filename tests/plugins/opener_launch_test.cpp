@@ -16,7 +16,6 @@
 
 #include "plugins/opener/detached_spawn.hpp"
 #include "plugins/opener/launch_command.hpp"
-#include "plugins/opener/launcher.hpp"
 #include "support/scenario.hpp"
 
 namespace veloro::plugins::opener {

@@ -6,11 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "plugins/opener/glob_match.hpp"
+#include "plugins/opener/scope_patterns.hpp"
 #include "plugins/opener/opener_permissions.hpp"
 #include "plugins/opener/opener_scope.hpp"
-#include "plugins/opener/path_check.hpp"
-#include "plugins/opener/url_check.hpp"
+#include "plugins/opener/scope_checks.hpp"
 
 namespace veloro::plugins::opener {
 namespace {

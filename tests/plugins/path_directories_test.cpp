@@ -10,7 +10,7 @@
 #include <fstream>
 #include <map>
 
-#include "plugins/opener/path_variables.hpp"
+#include "plugins/opener/scope_patterns.hpp"
 #include "plugins/path/base_directory.hpp"
 #include "plugins/path/path_resolver.hpp"
 #include "plugins/path/resource_directory.hpp"

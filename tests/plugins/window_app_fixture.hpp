@@ -6,7 +6,7 @@
 // an X server of its own with a window manager, for the states only a
 // window manager carries out (maximize, minimize, focus, moves).
 // Used inside run_scenario children only: the event loop ends the process.
-#include "core/lifecycle.hpp"
+#include "core/app/lifecycle.hpp"
 #include "event_app_fixture.hpp"
 #include "plugins/event/event_commands.hpp"
 #include "plugins/image/image_commands.hpp"

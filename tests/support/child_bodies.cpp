@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/app_manager.hpp"
+#include "core/app/app_manager.hpp"
 #include "ipc/channel_recording.hpp"
 #include "ipc/channels/channel.hpp"
 #include "plugins/builtins.hpp"

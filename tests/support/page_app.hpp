@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/app_builder.hpp"
+#include "core/app/app_builder.hpp"
 #include "support/page_driver.hpp"
 #include "support/say.hpp"
 #include "support/scenario.hpp"

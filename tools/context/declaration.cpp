@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/acl_data.hpp"
+#include "core/config/acl_data.hpp"
 #include "core/config/config.hpp"
 #include "core/config/json_reader.hpp"
 #include "core/context.hpp"

@@ -9,7 +9,7 @@
 //                     (relative to the declaration directory)
 //   bundle icons      paths listed in bundle.icon; the PNG named 32x32 (else the
 //                     first PNG) becomes the default window icon
-//   acl.json          the access-control table (core/acl_data.hpp); optional
+//   acl.json          the access-control table (core/config/acl_data.hpp); optional
 #include <cstdint>
 #include <expected>
 #include <filesystem>

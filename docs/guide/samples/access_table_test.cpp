@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/acl_data.hpp"
+#include "core/config/acl_data.hpp"
 #include "ipc/authority/command_authority.hpp"
 
 namespace veloro {

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/app_builder.hpp"
-#include "core/app_manager.hpp"
+#include "core/app/app_builder.hpp"
+#include "core/app/app_manager.hpp"
 #include "core/events/listener_registry.hpp"
-#include "core/lifecycle.hpp"
+#include "core/app/lifecycle.hpp"
 #include "guide_events_context/context.hpp"
 #include "ipc/call.hpp"
 #include "ipc/channels/channel.hpp"

@@ -3,8 +3,8 @@
 // until its window is closed, like any application.
 #include <string>
 
-#include "core/app_builder.hpp"
-#include "core/lifecycle.hpp"
+#include "core/app/app_builder.hpp"
+#include "core/app/lifecycle.hpp"
 #include "guide_greeter_context/context.hpp"
 #include "ipc/call.hpp"
 #include "plugins/builtins.hpp"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/app_builder.hpp"
-#include "core/lifecycle.hpp"
+#include "core/app/app_builder.hpp"
+#include "core/app/lifecycle.hpp"
 #include "guide_hooks_context/context.hpp"
 #include "ipc/call.hpp"
 #include "ipc/channels/channel.hpp"

@@ -5,11 +5,11 @@
 // tries the one command its access table (plugin_app/acl.json) leaves out.
 #include <cstdio>
 
-#include "core/app_builder.hpp"
-#include "core/app_handle.hpp"
-#include "core/app_manager.hpp"
-#include "core/lifecycle.hpp"
-#include "core/plugin_builder.hpp"
+#include "core/app/app_builder.hpp"
+#include "core/app/app_handle.hpp"
+#include "core/app/app_manager.hpp"
+#include "core/app/lifecycle.hpp"
+#include "core/plugin/plugin_builder.hpp"
 #include "guide_plugin_context/context.hpp"
 #include "ipc/args/args.hpp"
 #include "ipc/call.hpp"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/lifecycle.hpp"
+#include "core/app/lifecycle.hpp"
 #include "orbilo_context/context.hpp"
 #include "plugins/builtins.hpp"
 #include "plugins/opener/opener_plugin.hpp"
