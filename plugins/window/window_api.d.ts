@@ -95,6 +95,17 @@ export interface WindowOptions {
   [key: string]: unknown
 }
 
+export interface ScaleFactorChange {
+  scaleFactor: number
+  size: PhysicalSize
+}
+
+export type DragDropEvent =
+  | { type: 'enter'; paths: string[]; position: PhysicalPosition }
+  | { type: 'over'; position: PhysicalPosition }
+  | { type: 'drop'; paths: string[]; position: PhysicalPosition }
+  | { type: 'leave' }
+
 export interface CloseRequestedEvent {
   event: string
   id: number
@@ -192,7 +203,9 @@ export declare class Window {
   onResized(handler: EventCallback<PhysicalSize>): Promise<UnlistenFn>
   onMoved(handler: EventCallback<PhysicalPosition>): Promise<UnlistenFn>
   onFocusChanged(handler: EventCallback<boolean>): Promise<UnlistenFn>
+  onScaleChanged(handler: EventCallback<ScaleFactorChange>): Promise<UnlistenFn>
   onThemeChanged(handler: EventCallback<Theme>): Promise<UnlistenFn>
+  onDragDropEvent(handler: EventCallback<DragDropEvent>): Promise<UnlistenFn>
   onCloseRequested(handler: (event: CloseRequestedEvent) => void | Promise<void>): Promise<UnlistenFn>
 }
 // listen and once hear what is emitted to this window.

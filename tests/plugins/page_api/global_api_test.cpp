@@ -46,6 +46,15 @@ TEST(GlobalApi, APageWithNoApiScriptUsesTheGlobalObject) {
                                              {"Logical": {"width": 1.5, "height": 22.5}},
                                              {"Logical": {"x": 20, "y": 30}}])"));
 
+  // A WebviewWindow hears its window's events, payloads in their classes.
+  EXPECT_EQ(report["windowEvents"], json::parse(R"([
+      ["resized", {"type": "Physical", "width": 300, "height": 200}],
+      ["scaleChanged", {"scaleFactor": 2, "size": {"type": "Physical", "width": 600, "height": 400}}],
+      ["dragDrop", {"type": "drop", "paths": ["/tmp/a"], "position": {"type": "Physical", "x": 5, "y": 6}}],
+      ["dragDrop", {"type": "leave"}]])"));
+  EXPECT_EQ(report["windowEventTypes"], json::parse(R"([["PhysicalSize", null], ["Object", "PhysicalSize"],
+                                                        ["Object", "PhysicalPosition"], ["Object", null]])"));
+
   EXPECT_EQ(report["refused"], json({{"isError", true},
                                      {"name", "InvokeError"},
                                      {"message", "Command plugin:window|set_fullscreen not allowed by ACL"},

@@ -18,6 +18,13 @@ async function main(): Promise<void> {
   await stop()
   await current.onCloseRequested((e) => e.preventDefault())
   await current.onResized(({ payload }) => console.log(payload.width))
+  await current.onScaleChanged(({ payload }) => console.log(payload.scaleFactor, payload.size.toLogical(payload.scaleFactor)))
+  await current.onDragDropEvent(({ payload }) => {
+    if (payload.type === 'drop') console.log(payload.paths, payload.position.x)
+    // @ts-expect-error only enter and drop carry paths
+    else if (payload.type === 'over') console.log(payload.paths)
+  })
+  await webview.getCurrentWebviewWindow().onFocusChanged(({ payload }) => console.log(payload === true))
 
   const file: string = await path.join(await path.appDataDir(), 'notes.txt')
   console.log(await path.resolveDirectory(path.BaseDirectory.AppData, 'a'), file, path.sep())

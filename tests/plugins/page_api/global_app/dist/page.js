@@ -50,6 +50,31 @@ window.globalApiReport = (async () => {
     new windows.PhysicalPosition(30, 45).toLogical(1.5).toJSON(),
   ]
 
+  // The window's own events reach a WebviewWindow's helpers: they are emitted
+  // to the Window of the label, as the page emits them here. The fence event
+  // comes after them, so whatever was going to be heard has been by then.
+  const viewWindow = webview.getCurrentWebviewWindow()
+  // Own fields only: the pixel classes would go out in their tagged form.
+  const plain = (value) => value && typeof value === 'object' && !Array.isArray(value)
+    ? Object.fromEntries(Object.entries(value).map(([key, field]) => [key, plain(field)])) : value
+  const payloads = []
+  const heardWindow = (name) => (e) => payloads.push([name, e.payload])
+  const stops = await Promise.all([
+    viewWindow.onResized(heardWindow('resized')),
+    viewWindow.onScaleChanged(heardWindow('scaleChanged')),
+    viewWindow.onDragDropEvent(heardWindow('dragDrop')),
+  ])
+  const mainWindow = { kind: 'Window', label: 'main' }
+  await event.emitTo(mainWindow, 'veloro://resize', { width: 300, height: 200 })
+  await event.emitTo(mainWindow, 'veloro://scale-change', { scaleFactor: 2, size: { width: 600, height: 400 } })
+  await event.emitTo(mainWindow, 'veloro://drag-drop', { paths: ['/tmp/a'], position: { x: 5, y: 6 } })
+  await event.emitTo(mainWindow, 'veloro://drag-leave', null)
+  await new Promise((resolve) => event.listen('window-fence', resolve).then(() => event.emit('window-fence')))
+  await Promise.all(stops.map((stop) => stop()))
+  report.windowEvents = payloads.map(([name, payload]) => [name, plain(payload)])
+  report.windowEventTypes = payloads.map(([, payload]) =>
+    [payload.constructor.name, payload.size?.constructor.name ?? payload.position?.constructor.name ?? null])
+
   // A command the table does not grant: an Error carrying the system's message.
   report.refused = await settle(current.setFullscreen(true))
 
