@@ -77,6 +77,9 @@ interface Labelled {
 export declare class Submenu extends MenuContainer {
   static new(options: MenuItemOptions): Promise<Submenu>
   setIcon(icon: MenuIcon | null): Promise<void>
+  // No effect on Linux.
+  setAsWindowsMenuForNSApp(): Promise<void>
+  setAsHelpMenuForNSApp(): Promise<void>
 }
 export interface Submenu extends Labelled {}
 

@@ -20,6 +20,9 @@ function itemPayload(item) {
   if (action) payload.handler = actionChannel(action)
   if (items) payload.items = items.map(itemPayload)
   if (itemIcon !== undefined) payload.icon = icon(itemIcon)
+  // The About item's metadata carries an image of its own.
+  const about = rest.item?.About
+  if (about?.icon !== undefined) payload.item = { About: { ...about, icon: transformImage(about.icon) } }
   return payload
 }
 
@@ -141,6 +144,15 @@ const withIcon = (Base) =>
 export class Submenu extends withIcon(labelled(MenuContainer)) {
   static async new(options) {
     return create(Submenu, 'Submenu', options)
+  }
+
+  // The application menu's roles on macOS; no effect on Linux.
+  async setAsWindowsMenuForNSApp() {
+    await call('set_as_windows_menu_for_nsapp', { rid: this.rid })
+  }
+
+  async setAsHelpMenuForNSApp() {
+    await call('set_as_help_menu_for_nsapp', { rid: this.rid })
   }
 }
 

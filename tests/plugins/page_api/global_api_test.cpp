@@ -55,6 +55,8 @@ TEST(GlobalApi, APageWithNoApiScriptUsesTheGlobalObject) {
   EXPECT_EQ(report["windowEventTypes"], json::parse(R"([["PhysicalSize", null], ["Object", "PhysicalSize"],
                                                         ["Object", "PhysicalPosition"], ["Object", null]])"));
 
+  EXPECT_EQ(report["aboutWithIcon"], json({{"value", "Predefined"}}));
+  EXPECT_EQ(report["nsAppRoles"], json({{"value", "answered"}}));
   EXPECT_EQ(report["refused"], json({{"isError", true},
                                      {"name", "InvokeError"},
                                      {"message", "Command plugin:window|set_fullscreen not allowed by ACL"},

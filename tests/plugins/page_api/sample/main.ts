@@ -43,6 +43,10 @@ async function main(): Promise<void> {
     ],
   })
   await bar.setAsWindowMenu(current)
+  const about = await menu.PredefinedMenuItem.new({ item: { About: { name: 'Sample', icon: pixel } } })
+  const help = await menu.Submenu.new({ text: 'Help', items: [about] })
+  await help.setAsHelpMenuForNSApp()
+  await help.setAsWindowsMenuForNSApp()
   const items: menu.MenuItemBase[] = await bar.items()
   console.log(items.map((item) => item.kind), bytes.length)
 

@@ -1,7 +1,7 @@
 // Uses the page API through the global object only, once the page has
 // loaded, and leaves what it saw in `window.globalApiReport` (a promise).
 window.globalApiReport = (async () => {
-  const { app, path, event, image, window: windows, webview, core } = window.__VELORO__
+  const { app, path, event, image, menu, window: windows, webview, core } = window.__VELORO__
   const report = { parts: Object.keys(window.__VELORO__).sort() }
   const settle = (promise) => promise.then((value) => ({ value }), (error) => ({
     isError: error instanceof Error, name: error.name, message: error.message, command: error.command,
@@ -74,6 +74,15 @@ window.globalApiReport = (async () => {
   report.windowEvents = payloads.map(([name, payload]) => [name, plain(payload)])
   report.windowEventTypes = payloads.map(([, payload]) =>
     [payload.constructor.name, payload.size?.constructor.name ?? payload.position?.constructor.name ?? null])
+
+  // Menus: an About item's icon given as an Image of the page, and the
+  // macOS-only roles of a submenu, which answer nothing here.
+  const icon = await image.Image.new(new Uint8Array(16).fill(200), 2, 2)
+  report.aboutWithIcon = await settle(menu.PredefinedMenuItem.new({ item: { About: { name: 'Global', icon } } })
+    .then((item) => item.kind))
+  const roles = await menu.Submenu.new({ text: 'Roles' })
+  report.nsAppRoles = await settle(roles.setAsWindowsMenuForNSApp().then(() => roles.setAsHelpMenuForNSApp())
+    .then(() => 'answered'))
 
   // A command the table does not grant: an Error carrying the system's message.
   report.refused = await settle(current.setFullscreen(true))
