@@ -57,6 +57,11 @@ TEST(GlobalApi, APageWithNoApiScriptUsesTheGlobalObject) {
 
   EXPECT_EQ(report["aboutWithIcon"], json({{"value", "Predefined"}}));
   EXPECT_EQ(report["nsAppRoles"], json({{"value", "answered"}}));
+  EXPECT_EQ(report["childWebview"], json({{"isError", true},
+                                          {"name", "InvokeError"},
+                                          {"message", "adding a webview to an existing window is not enabled in this build"},
+                                          {"command", "plugin:webview|create_webview"}}));
+
   EXPECT_EQ(report["refused"], json({{"isError", true},
                                      {"name", "InvokeError"},
                                      {"message", "Command plugin:window|set_fullscreen not allowed by ACL"},

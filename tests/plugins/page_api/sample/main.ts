@@ -53,6 +53,8 @@ async function main(): Promise<void> {
   const views: webview.Webview[] = await webview.getAllWebviews()
   await views[0].setZoom(1.5)
   await webview.getCurrentWebviewWindow().print()
+  const child: webview.Webview = await webview.Webview.create(current, 'child', { url: 'index.html' })
+  await webview.Webview.create('main', 'other')
   await opener.openUrl(new URL('https://example.com/'))
 
   const channel = new core.Channel<string>()

@@ -84,6 +84,9 @@ window.globalApiReport = (async () => {
   report.nsAppRoles = await settle(roles.setAsWindowsMenuForNSApp().then(() => roles.setAsHelpMenuForNSApp())
     .then(() => 'answered'))
 
+  // A webview added to an existing window: the command refuses it in this build.
+  report.childWebview = await settle(webview.Webview.create('main', 'child', { url: 'index.html' }))
+
   // A command the table does not grant: an Error carrying the system's message.
   report.refused = await settle(current.setFullscreen(true))
 
