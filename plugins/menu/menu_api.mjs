@@ -113,7 +113,7 @@ export class Menu extends MenuContainer {
   }
 }
 
-// Label and enabled state, shared by submenus and items.
+// The label, of submenus and every kind of item.
 const labelled = (Base) =>
   class extends Base {
     async text() {
@@ -123,7 +123,11 @@ const labelled = (Base) =>
     async setText(text) {
       await this._call('set_text', { text })
     }
+  }
 
+// The enabled state, of submenus and items other than predefined ones.
+const enablable = (Base) =>
+  class extends Base {
     async isEnabled() {
       return this._call('is_enabled')
     }
@@ -141,7 +145,7 @@ const withIcon = (Base) =>
     }
   }
 
-export class Submenu extends withIcon(labelled(MenuContainer)) {
+export class Submenu extends withIcon(enablable(labelled(MenuContainer))) {
   static async new(options) {
     return create(Submenu, 'Submenu', options)
   }
@@ -156,7 +160,7 @@ export class Submenu extends withIcon(labelled(MenuContainer)) {
   }
 }
 
-export class MenuItem extends labelled(MenuItemBase) {
+export class MenuItem extends enablable(labelled(MenuItemBase)) {
   static async new(options) {
     return create(MenuItem, 'MenuItem', options)
   }

@@ -56,6 +56,7 @@ TEST(GlobalApi, APageWithNoApiScriptUsesTheGlobalObject) {
                                                         ["Object", "PhysicalPosition"], ["Object", null]])"));
 
   EXPECT_EQ(report["aboutWithIcon"], json({{"value", "Predefined"}}));
+  EXPECT_EQ(report["predefined"], json({{"text", "Copy that"}, {"enabledState", false}}));
   EXPECT_EQ(report["nsAppRoles"], json({{"value", "answered"}}));
   EXPECT_EQ(report["childWebview"], json({{"isError", true},
                                           {"name", "InvokeError"},

@@ -47,6 +47,9 @@ async function main(): Promise<void> {
   const help = await menu.Submenu.new({ text: 'Help', items: [about] })
   await help.setAsHelpMenuForNSApp()
   await help.setAsWindowsMenuForNSApp()
+  console.log(await about.text())
+  // @ts-expect-error predefined items have no enabled state
+  await about.setEnabled(false)
   const items: menu.MenuItemBase[] = await bar.items()
   console.log(items.map((item) => item.kind), bytes.length)
 

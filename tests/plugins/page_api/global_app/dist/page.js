@@ -75,11 +75,14 @@ window.globalApiReport = (async () => {
   report.windowEventTypes = payloads.map(([, payload]) =>
     [payload.constructor.name, payload.size?.constructor.name ?? payload.position?.constructor.name ?? null])
 
-  // Menus: an About item's icon given as an Image of the page, and the
-  // macOS-only roles of a submenu, which answer nothing here.
+  // Menus: an About item's icon given as an Image of the page, a predefined
+  // item's label, and the macOS-only roles of a submenu, which answer nothing here.
   const icon = await image.Image.new(new Uint8Array(16).fill(200), 2, 2)
   report.aboutWithIcon = await settle(menu.PredefinedMenuItem.new({ item: { About: { name: 'Global', icon } } })
     .then((item) => item.kind))
+  // A predefined item has a label but no enabled state of its own.
+  const copy = await menu.PredefinedMenuItem.new({ item: 'Copy', text: 'Copy that' })
+  report.predefined = { text: await copy.text(), enabledState: 'isEnabled' in copy || 'setEnabled' in copy }
   const roles = await menu.Submenu.new({ text: 'Roles' })
   report.nsAppRoles = await settle(roles.setAsWindowsMenuForNSApp().then(() => roles.setAsHelpMenuForNSApp())
     .then(() => 'answered'))
