@@ -73,8 +73,14 @@ export interface ProgressBarState {
   progress?: number
 }
 
+export type Effect =
+  | 'appearanceBased' | 'light' | 'dark' | 'mediumLight' | 'ultraDark' | 'titlebar' | 'selection' | 'menu'
+  | 'popover' | 'sidebar' | 'headerView' | 'sheet' | 'windowBackground' | 'hudWindow' | 'fullScreenUI' | 'tooltip'
+  | 'contentBackground' | 'underWindowBackground' | 'underPageBackground' | 'mica' | 'micaDark' | 'micaLight'
+  | 'tabbed' | 'tabbedDark' | 'tabbedLight' | 'blur' | 'acrylic'
+
 export interface Effects {
-  effects: string[]
+  effects: Effect[]
   state?: 'followsWindowActiveState' | 'active' | 'inactive'
   radius?: number
   color?: Color

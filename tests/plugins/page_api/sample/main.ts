@@ -74,6 +74,9 @@ async function main(): Promise<void> {
 
   // @ts-expect-error a title is text
   await current.setTitle(42)
+  await current.setEffects({ effects: ['blur', 'micaDark'], state: 'active', color: '#102030' })
+  // @ts-expect-error not a window effect
+  await current.setEffects({ effects: ['frosted'] })
   // @ts-expect-error not a theme
   await current.setTheme('blue')
   // @ts-expect-error event targets name their kind
