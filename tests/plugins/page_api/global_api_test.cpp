@@ -26,6 +26,10 @@ TEST(GlobalApi, APageWithNoApiScriptUsesTheGlobalObject) {
   EXPECT_EQ(report["version"], "0.2.0");
   EXPECT_EQ(report["joined"], "a/c.txt");
   EXPECT_EQ(report["basename"], "file");
+  ASSERT_TRUE(report["home"].is_array() && report["home"][0].is_string()) << report["home"];
+  std::string home = report["home"][0];
+  EXPECT_TRUE(home.starts_with("/")) << home;
+  EXPECT_EQ(report["home"], json({home, home + "/x", 1, 22, 23}));
 
   // Heard twice while listening, not after; `once` heard the first only.
   EXPECT_EQ(report["heard"], json::parse(R"([["listen", "global-ping", {"n": 1}], ["listen", "global-ping", {"n": 2}]])"));

@@ -11,6 +11,9 @@ window.globalApiReport = (async () => {
   report.version = await app.getVersion()
   report.joined = await path.join('a', 'b/', '../c.txt')
   report.basename = await path.basename('dir/file.txt', '.txt')
+  // Base directories by their codes' names.
+  report.home = [await path.homeDir(), await path.resolveDirectory(path.BaseDirectory.Home, 'x'),
+    path.BaseDirectory.Music, path.BaseDirectory.RuntimeDir, path.BaseDirectory.Templates]
 
   // An event the page emits comes back to its listener, once to `once`. Both
   // are registered before the first emission: commands may run in any order.
