@@ -6,11 +6,8 @@
 
 namespace veloro::plugins::app {
 
-// The only copy of the marker in the program file; "UNK": not packaged.
-// Not const: the debug information of a constant would hold a second copy
-// of its text, and the packaging step needs the marker exactly once.
-extern char bundle_type_marker_text[];
-char bundle_type_marker_text[] = "__VELORO_BUNDLE_TYPE_VAR_UNK";
+// Defined in bundle_type_marker.cpp, which is linked into each program.
+extern char bundle_type_marker_text[29];
 
 namespace {
 

@@ -66,10 +66,14 @@ export declare class Menu extends MenuContainer {
   setAsWindowMenu(window?: string | Window): Promise<Menu | null>
 }
 
-// Label and enabled state, of submenus and items.
+// The label, of submenus and every kind of item.
 interface Labelled {
   text(): Promise<string>
   setText(text: string): Promise<void>
+}
+
+// The enabled state, of submenus and items other than predefined ones.
+interface Enablable {
   isEnabled(): Promise<boolean>
   setEnabled(enabled: boolean): Promise<void>
 }
@@ -77,14 +81,17 @@ interface Labelled {
 export declare class Submenu extends MenuContainer {
   static new(options: MenuItemOptions): Promise<Submenu>
   setIcon(icon: MenuIcon | null): Promise<void>
+  // No effect on Linux.
+  setAsWindowsMenuForNSApp(): Promise<void>
+  setAsHelpMenuForNSApp(): Promise<void>
 }
-export interface Submenu extends Labelled {}
+export interface Submenu extends Labelled, Enablable {}
 
 export declare class MenuItem extends MenuItemBase {
   static new(options: MenuItemOptions): Promise<MenuItem>
   setAccelerator(accelerator: string | null): Promise<void>
 }
-export interface MenuItem extends Labelled {}
+export interface MenuItem extends Labelled, Enablable {}
 
 export declare class CheckMenuItem extends MenuItem {
   static new(options: MenuItemOptions): Promise<CheckMenuItem>

@@ -20,6 +20,9 @@ function itemPayload(item) {
   if (action) payload.handler = actionChannel(action)
   if (items) payload.items = items.map(itemPayload)
   if (itemIcon !== undefined) payload.icon = icon(itemIcon)
+  // The About item's metadata carries an image of its own.
+  const about = rest.item?.About
+  if (about?.icon !== undefined) payload.item = { About: { ...about, icon: transformImage(about.icon) } }
   return payload
 }
 
@@ -110,7 +113,7 @@ export class Menu extends MenuContainer {
   }
 }
 
-// Label and enabled state, shared by submenus and items.
+// The label, of submenus and every kind of item.
 const labelled = (Base) =>
   class extends Base {
     async text() {
@@ -120,7 +123,11 @@ const labelled = (Base) =>
     async setText(text) {
       await this._call('set_text', { text })
     }
+  }
 
+// The enabled state, of submenus and items other than predefined ones.
+const enablable = (Base) =>
+  class extends Base {
     async isEnabled() {
       return this._call('is_enabled')
     }
@@ -138,13 +145,22 @@ const withIcon = (Base) =>
     }
   }
 
-export class Submenu extends withIcon(labelled(MenuContainer)) {
+export class Submenu extends withIcon(enablable(labelled(MenuContainer))) {
   static async new(options) {
     return create(Submenu, 'Submenu', options)
   }
+
+  // The application menu's roles on macOS; no effect on Linux.
+  async setAsWindowsMenuForNSApp() {
+    await call('set_as_windows_menu_for_nsapp', { rid: this.rid })
+  }
+
+  async setAsHelpMenuForNSApp() {
+    await call('set_as_help_menu_for_nsapp', { rid: this.rid })
+  }
 }
 
-export class MenuItem extends labelled(MenuItemBase) {
+export class MenuItem extends enablable(labelled(MenuItemBase)) {
   static async new(options) {
     return create(MenuItem, 'MenuItem', options)
   }

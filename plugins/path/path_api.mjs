@@ -4,9 +4,9 @@ import { invoke } from './core.js'
 
 // The base directories by the codes the commands take.
 export const BaseDirectory = Object.freeze({
-  Audio: 1, Cache: 2, Config: 3, Data: 4, LocalData: 5, Document: 6, Download: 7, Picture: 8, Public: 9,
-  Video: 10, Resource: 11, Temp: 12, AppConfig: 13, AppData: 14, AppLocalData: 15, AppCache: 16, AppLog: 17,
-  Desktop: 18, Executable: 19, Font: 20, Home: 21, Runtime: 22, Template: 23,
+  Music: 1, Cache: 2, Config: 3, Data: 4, LocalData: 5, Documents: 6, Download: 7, Pictures: 8, PublicShare: 9,
+  Videos: 10, Resources: 11, Temp: 12, AppConfig: 13, AppData: 14, AppLocalData: 15, AppCache: 16, AppLogs: 17,
+  Desktop: 18, BinHome: 19, Fonts: 20, Home: 21, RuntimeDir: 22, Templates: 23,
 })
 
 const call = (command, args) => invoke('plugin:path|' + command, args)
@@ -17,33 +17,33 @@ export async function resolveDirectory(directory, path) {
 }
 
 const directory = (code) => () => resolveDirectory(code)
-export const audioDir = directory(BaseDirectory.Audio)
+export const musicDir = directory(BaseDirectory.Music)
 export const cacheDir = directory(BaseDirectory.Cache)
 export const configDir = directory(BaseDirectory.Config)
 export const dataDir = directory(BaseDirectory.Data)
 export const localDataDir = directory(BaseDirectory.LocalData)
-export const documentDir = directory(BaseDirectory.Document)
+export const documentsDir = directory(BaseDirectory.Documents)
 export const downloadDir = directory(BaseDirectory.Download)
-export const pictureDir = directory(BaseDirectory.Picture)
-export const publicDir = directory(BaseDirectory.Public)
-export const videoDir = directory(BaseDirectory.Video)
-export const resourceDir = directory(BaseDirectory.Resource)
+export const picturesDir = directory(BaseDirectory.Pictures)
+export const publicShareDir = directory(BaseDirectory.PublicShare)
+export const videosDir = directory(BaseDirectory.Videos)
+export const resourcesDir = directory(BaseDirectory.Resources)
 export const tempDir = directory(BaseDirectory.Temp)
 export const appConfigDir = directory(BaseDirectory.AppConfig)
 export const appDataDir = directory(BaseDirectory.AppData)
 export const appLocalDataDir = directory(BaseDirectory.AppLocalData)
 export const appCacheDir = directory(BaseDirectory.AppCache)
-export const appLogDir = directory(BaseDirectory.AppLog)
+export const appLogsDir = directory(BaseDirectory.AppLogs)
 export const desktopDir = directory(BaseDirectory.Desktop)
-export const executableDir = directory(BaseDirectory.Executable)
-export const fontDir = directory(BaseDirectory.Font)
+export const binHomeDir = directory(BaseDirectory.BinHome)
+export const fontsDir = directory(BaseDirectory.Fonts)
 export const homeDir = directory(BaseDirectory.Home)
-export const runtimeDir = directory(BaseDirectory.Runtime)
-export const templateDir = directory(BaseDirectory.Template)
+export const runtimeDir = directory(BaseDirectory.RuntimeDir)
+export const templatesDir = directory(BaseDirectory.Templates)
 
 // A path inside the application's resource directory.
 export async function resolveResource(path) {
-  return resolveDirectory(BaseDirectory.Resource, path)
+  return resolveDirectory(BaseDirectory.Resources, path)
 }
 
 // The separator of path components and of path lists: "/" and ":".

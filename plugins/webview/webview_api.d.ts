@@ -11,6 +11,8 @@ export declare class Webview {
   windowLabel: string
   readonly window: Window
   constructor(label: string, windowLabel?: string)
+  // Not enabled in this build: rejects with the system's reason.
+  static create(window: string | Window, label: string, options?: WindowOptions): Promise<Webview>
   static getCurrent(): Webview
   static getAll(): Promise<Webview[]>
   static getByLabel(label: string): Promise<Webview | null>

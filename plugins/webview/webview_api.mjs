@@ -21,6 +21,14 @@ export class Webview {
     this.windowLabel = windowLabel
   }
 
+  // Adds a webview to an existing window (a label or a Window). This build
+  // does not enable it: the promise rejects with the system's reason.
+  static async create(window, label, options = {}) {
+    const windowLabel = typeof window === 'string' ? window : window.label
+    await call('create_webview', { options: { ...options, label, windowLabel } })
+    return new Webview(label, windowLabel)
+  }
+
   static getCurrent() {
     return getCurrentWebview()
   }

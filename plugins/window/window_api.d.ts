@@ -73,8 +73,14 @@ export interface ProgressBarState {
   progress?: number
 }
 
+export type Effect =
+  | 'appearanceBased' | 'light' | 'dark' | 'mediumLight' | 'ultraDark' | 'titlebar' | 'selection' | 'menu'
+  | 'popover' | 'sidebar' | 'headerView' | 'sheet' | 'windowBackground' | 'hudWindow' | 'fullScreenUI' | 'tooltip'
+  | 'contentBackground' | 'underWindowBackground' | 'underPageBackground' | 'mica' | 'micaDark' | 'micaLight'
+  | 'tabbed' | 'tabbedDark' | 'tabbedLight' | 'blur' | 'acrylic'
+
 export interface Effects {
-  effects: string[]
+  effects: Effect[]
   state?: 'followsWindowActiveState' | 'active' | 'inactive'
   radius?: number
   color?: Color
@@ -94,6 +100,17 @@ export interface WindowOptions {
   decorations?: boolean
   [key: string]: unknown
 }
+
+export interface ScaleFactorChange {
+  scaleFactor: number
+  size: PhysicalSize
+}
+
+export type DragDropEvent =
+  | { type: 'enter'; paths: string[]; position: PhysicalPosition }
+  | { type: 'over'; position: PhysicalPosition }
+  | { type: 'drop'; paths: string[]; position: PhysicalPosition }
+  | { type: 'leave' }
 
 export interface CloseRequestedEvent {
   event: string
@@ -192,7 +209,9 @@ export declare class Window {
   onResized(handler: EventCallback<PhysicalSize>): Promise<UnlistenFn>
   onMoved(handler: EventCallback<PhysicalPosition>): Promise<UnlistenFn>
   onFocusChanged(handler: EventCallback<boolean>): Promise<UnlistenFn>
+  onScaleChanged(handler: EventCallback<ScaleFactorChange>): Promise<UnlistenFn>
   onThemeChanged(handler: EventCallback<Theme>): Promise<UnlistenFn>
+  onDragDropEvent(handler: EventCallback<DragDropEvent>): Promise<UnlistenFn>
   onCloseRequested(handler: (event: CloseRequestedEvent) => void | Promise<void>): Promise<UnlistenFn>
 }
 // listen and once hear what is emitted to this window.

@@ -158,36 +158,69 @@ export class Window {
     return this.#call('request_user_attention', { value: type ? { type } : null })
   }
 
+  // The window's own events are addressed to the window, so these listen on a
+  // Window target even for a WebviewWindow, whose `listen` hears only what is
+  // emitted to the WebviewWindow.
   async onResized(handler) {
-    return this.listen('veloro://resize', (event) => handler({ ...event, payload: physicalSize(event.payload) }))
+    return this.#listenToWindow('veloro://resize', (event) => handler({ ...event, payload: physicalSize(event.payload) }))
   }
 
   async onMoved(handler) {
-    return this.listen('veloro://move', (event) => handler({ ...event, payload: physicalPosition(event.payload) }))
+    return this.#listenToWindow('veloro://move', (event) => handler({ ...event, payload: physicalPosition(event.payload) }))
   }
 
   async onFocusChanged(handler) {
-    const stops = await Promise.all([
-      this.listen('veloro://focus', (event) => handler({ ...event, payload: true })),
-      this.listen('veloro://blur', (event) => handler({ ...event, payload: false })),
-    ])
-    return async () => {
-      await Promise.all(stops.map((stop) => stop()))
-    }
+    return this.#listenToAll({
+      'veloro://focus': (event) => handler({ ...event, payload: true }),
+      'veloro://blur': (event) => handler({ ...event, payload: false }),
+    })
+  }
+
+  async onScaleChanged(handler) {
+    return this.#listenToWindow('veloro://scale-change', (event) =>
+      handler({ ...event, payload: { scaleFactor: event.payload.scaleFactor, size: physicalSize(event.payload.size) } }))
   }
 
   async onThemeChanged(handler) {
-    return this.listen('veloro://theme-changed', handler)
+    return this.#listenToWindow('veloro://theme-changed', handler)
+  }
+
+  // Files dragged over the window: { type: "enter" | "over" | "drop" | "leave" },
+  // with `paths` on enter and drop and the pointer's `position` but on leave.
+  async onDragDropEvent(handler) {
+    const heard = (type) => (event) => {
+      const payload = { type, ...event.payload }
+      if (payload.position) payload.position = physicalPosition(payload.position)
+      handler({ ...event, payload })
+    }
+    return this.#listenToAll({
+      'veloro://drag-enter': heard('enter'),
+      'veloro://drag-over': heard('over'),
+      'veloro://drag-drop': heard('drop'),
+      'veloro://drag-leave': (event) => handler({ ...event, payload: { type: 'leave' } }),
+    })
   }
 
   // While a page listens, the window's close button only asks: `handler` may
   // call event.preventDefault() to keep the window, else it is destroyed.
   async onCloseRequested(handler) {
-    return this.listen('veloro://close-requested', async (event) => {
+    return this.#listenToWindow('veloro://close-requested', async (event) => {
       let prevented = false
       await handler({ ...event, preventDefault: () => { prevented = true }, isPreventDefault: () => prevented })
       if (!prevented) await this.destroy()
     })
+  }
+
+  #listenToWindow(event, handler) {
+    return listen(event, handler, { target: { kind: 'Window', label: this.label } })
+  }
+
+  // Listens to several events (name -> handler); answers one function that stops them all.
+  async #listenToAll(handlers) {
+    const stops = await Promise.all(Object.entries(handlers).map(([event, handler]) => this.#listenToWindow(event, handler)))
+    return async () => {
+      await Promise.all(stops.map((stop) => stop()))
+    }
   }
 
   #call(command, args = {}) {

@@ -26,6 +26,10 @@ TEST(GlobalApi, APageWithNoApiScriptUsesTheGlobalObject) {
   EXPECT_EQ(report["version"], "0.2.0");
   EXPECT_EQ(report["joined"], "a/c.txt");
   EXPECT_EQ(report["basename"], "file");
+  ASSERT_TRUE(report["home"].is_array() && report["home"][0].is_string()) << report["home"];
+  std::string home = report["home"][0];
+  EXPECT_TRUE(home.starts_with("/")) << home;
+  EXPECT_EQ(report["home"], json({home, home + "/x", 1, 22, 23}));
 
   // Heard twice while listening, not after; `once` heard the first only.
   EXPECT_EQ(report["heard"], json::parse(R"([["listen", "global-ping", {"n": 1}], ["listen", "global-ping", {"n": 2}]])"));
@@ -45,6 +49,23 @@ TEST(GlobalApi, APageWithNoApiScriptUsesTheGlobalObject) {
                                              {"Physical": {"x": -6, "y": 14}},
                                              {"Logical": {"width": 1.5, "height": 22.5}},
                                              {"Logical": {"x": 20, "y": 30}}])"));
+
+  // A WebviewWindow hears its window's events, payloads in their classes.
+  EXPECT_EQ(report["windowEvents"], json::parse(R"([
+      ["resized", {"type": "Physical", "width": 300, "height": 200}],
+      ["scaleChanged", {"scaleFactor": 2, "size": {"type": "Physical", "width": 600, "height": 400}}],
+      ["dragDrop", {"type": "drop", "paths": ["/tmp/a"], "position": {"type": "Physical", "x": 5, "y": 6}}],
+      ["dragDrop", {"type": "leave"}]])"));
+  EXPECT_EQ(report["windowEventTypes"], json::parse(R"([["PhysicalSize", null], ["Object", "PhysicalSize"],
+                                                        ["Object", "PhysicalPosition"], ["Object", null]])"));
+
+  EXPECT_EQ(report["aboutWithIcon"], json({{"value", "Predefined"}}));
+  EXPECT_EQ(report["predefined"], json({{"text", "Copy that"}, {"enabledState", false}}));
+  EXPECT_EQ(report["nsAppRoles"], json({{"value", "answered"}}));
+  EXPECT_EQ(report["childWebview"], json({{"isError", true},
+                                          {"name", "InvokeError"},
+                                          {"message", "adding a webview to an existing window is not enabled in this build"},
+                                          {"command", "plugin:webview|create_webview"}}));
 
   EXPECT_EQ(report["refused"], json({{"isError", true},
                                      {"name", "InvokeError"},

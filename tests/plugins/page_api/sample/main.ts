@@ -18,6 +18,13 @@ async function main(): Promise<void> {
   await stop()
   await current.onCloseRequested((e) => e.preventDefault())
   await current.onResized(({ payload }) => console.log(payload.width))
+  await current.onScaleChanged(({ payload }) => console.log(payload.scaleFactor, payload.size.toLogical(payload.scaleFactor)))
+  await current.onDragDropEvent(({ payload }) => {
+    if (payload.type === 'drop') console.log(payload.paths, payload.position.x)
+    // @ts-expect-error only enter and drop carry paths
+    else if (payload.type === 'over') console.log(payload.paths)
+  })
+  await webview.getCurrentWebviewWindow().onFocusChanged(({ payload }) => console.log(payload === true))
 
   const file: string = await path.join(await path.appDataDir(), 'notes.txt')
   console.log(await path.resolveDirectory(path.BaseDirectory.AppData, 'a'), file, path.sep())
@@ -36,12 +43,21 @@ async function main(): Promise<void> {
     ],
   })
   await bar.setAsWindowMenu(current)
+  const about = await menu.PredefinedMenuItem.new({ item: { About: { name: 'Sample', icon: pixel } } })
+  const help = await menu.Submenu.new({ text: 'Help', items: [about] })
+  await help.setAsHelpMenuForNSApp()
+  await help.setAsWindowsMenuForNSApp()
+  console.log(await about.text())
+  // @ts-expect-error predefined items have no enabled state
+  await about.setEnabled(false)
   const items: menu.MenuItemBase[] = await bar.items()
   console.log(items.map((item) => item.kind), bytes.length)
 
   const views: webview.Webview[] = await webview.getAllWebviews()
   await views[0].setZoom(1.5)
   await webview.getCurrentWebviewWindow().print()
+  const child: webview.Webview = await webview.Webview.create(current, 'child', { url: 'index.html' })
+  await webview.Webview.create('main', 'other')
   await opener.openUrl(new URL('https://example.com/'))
 
   const channel = new core.Channel<string>()
@@ -58,6 +74,9 @@ async function main(): Promise<void> {
 
   // @ts-expect-error a title is text
   await current.setTitle(42)
+  await current.setEffects({ effects: ['blur', 'micaDark'], state: 'active', color: '#102030' })
+  // @ts-expect-error not a window effect
+  await current.setEffects({ effects: ['frosted'] })
   // @ts-expect-error not a theme
   await current.setTheme('blue')
   // @ts-expect-error event targets name their kind

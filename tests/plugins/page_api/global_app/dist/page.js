@@ -1,7 +1,7 @@
 // Uses the page API through the global object only, once the page has
 // loaded, and leaves what it saw in `window.globalApiReport` (a promise).
 window.globalApiReport = (async () => {
-  const { app, path, event, image, window: windows, webview, core } = window.__VELORO__
+  const { app, path, event, image, menu, window: windows, webview, core } = window.__VELORO__
   const report = { parts: Object.keys(window.__VELORO__).sort() }
   const settle = (promise) => promise.then((value) => ({ value }), (error) => ({
     isError: error instanceof Error, name: error.name, message: error.message, command: error.command,
@@ -11,6 +11,9 @@ window.globalApiReport = (async () => {
   report.version = await app.getVersion()
   report.joined = await path.join('a', 'b/', '../c.txt')
   report.basename = await path.basename('dir/file.txt', '.txt')
+  // Base directories by their codes' names.
+  report.home = [await path.homeDir(), await path.resolveDirectory(path.BaseDirectory.Home, 'x'),
+    path.BaseDirectory.Music, path.BaseDirectory.RuntimeDir, path.BaseDirectory.Templates]
 
   // An event the page emits comes back to its listener, once to `once`. Both
   // are registered before the first emission: commands may run in any order.
@@ -49,6 +52,46 @@ window.globalApiReport = (async () => {
     new windows.PhysicalSize(3, 45).toLogical(2).toJSON(),
     new windows.PhysicalPosition(30, 45).toLogical(1.5).toJSON(),
   ]
+
+  // The window's own events reach a WebviewWindow's helpers: they are emitted
+  // to the Window of the label, as the page emits them here. The fence event
+  // comes after them, so whatever was going to be heard has been by then.
+  const viewWindow = webview.getCurrentWebviewWindow()
+  // Own fields only: the pixel classes would go out in their tagged form.
+  const plain = (value) => value && typeof value === 'object' && !Array.isArray(value)
+    ? Object.fromEntries(Object.entries(value).map(([key, field]) => [key, plain(field)])) : value
+  const payloads = []
+  const heardWindow = (name) => (e) => payloads.push([name, e.payload])
+  const stops = await Promise.all([
+    viewWindow.onResized(heardWindow('resized')),
+    viewWindow.onScaleChanged(heardWindow('scaleChanged')),
+    viewWindow.onDragDropEvent(heardWindow('dragDrop')),
+  ])
+  const mainWindow = { kind: 'Window', label: 'main' }
+  await event.emitTo(mainWindow, 'veloro://resize', { width: 300, height: 200 })
+  await event.emitTo(mainWindow, 'veloro://scale-change', { scaleFactor: 2, size: { width: 600, height: 400 } })
+  await event.emitTo(mainWindow, 'veloro://drag-drop', { paths: ['/tmp/a'], position: { x: 5, y: 6 } })
+  await event.emitTo(mainWindow, 'veloro://drag-leave', null)
+  await new Promise((resolve) => event.listen('window-fence', resolve).then(() => event.emit('window-fence')))
+  await Promise.all(stops.map((stop) => stop()))
+  report.windowEvents = payloads.map(([name, payload]) => [name, plain(payload)])
+  report.windowEventTypes = payloads.map(([, payload]) =>
+    [payload.constructor.name, payload.size?.constructor.name ?? payload.position?.constructor.name ?? null])
+
+  // Menus: an About item's icon given as an Image of the page, a predefined
+  // item's label, and the macOS-only roles of a submenu, which answer nothing here.
+  const icon = await image.Image.new(new Uint8Array(16).fill(200), 2, 2)
+  report.aboutWithIcon = await settle(menu.PredefinedMenuItem.new({ item: { About: { name: 'Global', icon } } })
+    .then((item) => item.kind))
+  // A predefined item has a label but no enabled state of its own.
+  const copy = await menu.PredefinedMenuItem.new({ item: 'Copy', text: 'Copy that' })
+  report.predefined = { text: await copy.text(), enabledState: 'isEnabled' in copy || 'setEnabled' in copy }
+  const roles = await menu.Submenu.new({ text: 'Roles' })
+  report.nsAppRoles = await settle(roles.setAsWindowsMenuForNSApp().then(() => roles.setAsHelpMenuForNSApp())
+    .then(() => 'answered'))
+
+  // A webview added to an existing window: the command refuses it in this build.
+  report.childWebview = await settle(webview.Webview.create('main', 'child', { url: 'index.html' }))
 
   // A command the table does not grant: an Error carrying the system's message.
   report.refused = await settle(current.setFullscreen(true))
