@@ -14,8 +14,15 @@ namespace {
 
 using namespace runtime;
 
-std::vector<std::string> run(LoopScript script) {
-  auto result = run_scenario([&] { run_loop_script(std::move(script)); }, 60s);
+// `before_loop` runs in the child before the runtime exists: the place to
+// change the environment, which no thread may do once others read it.
+std::vector<std::string> run(LoopScript script, std::function<void()> before_loop = nullptr) {
+  auto result = run_scenario(
+      [&] {
+        if (before_loop) before_loop();
+        run_loop_script(std::move(script));
+      },
+      60s);
   EXPECT_FALSE(result.timed_out) << result.out << result.err;
   EXPECT_TRUE(result.exited && result.status == 0) << result.out << result.err;
   return lines(result.out);
@@ -133,10 +140,12 @@ TEST(WebviewContext, DifferentDataDirectoriesAndIncognitoGetContextsOfTheirOwn) 
 std::vector<std::string> automation_with(const char* value) {
   TemporaryDirectory temporary;
   std::string second = temporary.path;
+  auto set_automation = [value] {
+    if (value) ::setenv("VELORO_WEBVIEW_AUTOMATION", value, 1);
+    else ::unsetenv("VELORO_WEBVIEW_AUTOMATION");
+  };
   return run({.on_ready =
                   [&](RuntimeHandle& handle) {
-                    if (value) ::setenv("VELORO_WEBVIEW_AUTOMATION", value, 1);
-                    else ::unsetenv("VELORO_WEBVIEW_AUTOMATION");
                     create_webview_window(handle, "first", scheme_webview(std::nullopt, "first"));
                     create_webview_window(handle, "second", scheme_webview(second, "second"));
                   },
@@ -152,7 +161,8 @@ std::vector<std::string> automation_with(const char* value) {
                   say("context %u: %s", id, promise.get_future().get().c_str());
                 }
                 (void)handle.request_exit(0);
-              }});
+              }},
+             set_automation);
 }
 
 TEST(WebviewContext, AutomationOnlyOnTheFirstContextAndOnlyForExactlyTrue) {
