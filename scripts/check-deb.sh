@@ -177,6 +177,9 @@ echo "$program: $marker"
 [ "$marker" = "__VELORO_BUNDLE_TYPE_VAR_DEB" ] || fail "$program does not report the deb package type"
 
 step "start '$exec_line' (desktop entry's Exec) under Xvfb; wait for the window"
+# On a machine where no X server has run yet, the socket directory is not
+# there to be shared: made as X servers make it.
+mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
 mkdir -p "$root/tmp/.X11-unix"
 mount_in_root /tmp/.X11-unix --bind /tmp/.X11-unix
 mkfifo "$work/display"
