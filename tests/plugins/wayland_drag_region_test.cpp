@@ -49,11 +49,12 @@ TEST(WaylandDragRegion, MouseDownOnADragRegionMovesTheWindow) {
           auto region = drag_region_on_surface(app, page);
           if (!before || !region) return say("no-region");
           int x = before->left + region->first, y = before->top + region->second;
-          point_at(*hand, x, y, [&] {
+          bool pointed = point_at(*hand, x, y, [&] {
             return window_of(app, "main")
                 .read<bool>([](runtime::NativeWindow& w) { return has_pointer(w.gtk_window()); })
                 .value_or(false);
           });
+          if (!pointed) return say("pointer never reached the window");
           hand->button(1, true);
           // The page has had the press, and with it the drag region its mouse-down.
           say("pressed %s", answer_until_value([&] { return page.eval("window.__log.join()").value_or("?"); },

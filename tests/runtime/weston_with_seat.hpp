@@ -98,12 +98,20 @@ inline bool has_pointer(GtkWindow* window) {
 // Moves the pointer to (x, y) and waits for `arrived`. The compositor finds
 // the window under the pointer when the pointer moves, and a window it has
 // only just shown may not take the pointer yet; so the hand nudges the
-// pointer by a pixel and back until `arrived` holds.
+// pointer by a pixel and back until `arrived` holds. Every other nudge
+// leaves Weston's window and enters it again at (x, y): the x11 backend
+// can miss the enter it had at start-up (its pointer then stays in the
+// output's corner while the X pointer is elsewhere, seen in repeated runs),
+// and only an enter gives it the pointer's place again.
 inline bool point_at(FakeInput& hand, int x, int y, const std::function<bool()>& arrived) {
   hand.move(x, y);
   for (int nudge = 0; nudge < 20; ++nudge) {
     if (wait_for_condition(arrived, std::chrono::milliseconds(250))) return true;
-    hand.move(x - 1, y);
+    if (nudge % 2 == 0) {
+      hand.move(PrivateWeston::x11_output_width + 40, y);
+    } else {
+      hand.move(x - 1, y);
+    }
     hand.move(x, y);
   }
   return arrived();
