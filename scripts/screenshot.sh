@@ -1,19 +1,77 @@
 #!/usr/bin/env bash
-# Takes a screenshot of Orbilo's window under Xvfb (a virtual X server).
+# Takes a screenshot of Orbilo's window under Xvfb (a virtual X server), or
+# of Weston's whole screen with Orbilo on it under a private headless Weston.
 # Without network Orbilo shows its French holding page, which is what the
-# committed docs/screenshots/orbilo-offline.png shows.
+# committed docs/screenshots/orbilo-offline.png and orbilo-wayland.png show.
 #
 #   scripts/screenshot.sh [output.png]
+#   scripts/screenshot.sh --wayland [output.png]
 #
 # Orbilo runs with a throw-away HOME, so no site data of the user is touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ "${1:-}" != "--inside-display" ]; then
-  output=${1:-docs/screenshots/orbilo-offline.png}
+build_orbilo() {
   scripts/packages.sh
   [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build --target orbilo
+}
+
+if [ "${1:-}" = "--wayland" ]; then
+  output=$(realpath -m "${2:-docs/screenshots/orbilo-wayland.png}")
+  build_orbilo
+  mkdir -p "$(dirname "$output")"
+  sandbox=$(mktemp -d /tmp/orbilo-screenshot-XXXXXX)
+  weston_pid="" orbilo_pid=""
+  cleanup() {
+    # Orbilo's session bus and what it started go with it: a process group.
+    [ -n "$orbilo_pid" ] && kill -- "-$orbilo_pid" 2>/dev/null
+    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
+    fusermount3 -u -q "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
+    rm -rf "$sandbox"
+  }
+  trap cleanup EXIT
+  mkdir -m 700 "$sandbox/runtime"
+  export XDG_RUNTIME_DIR=$sandbox/runtime WAYLAND_DISPLAY=orbilo-screenshot
+  # --debug lets weston-screenshooter take the picture.
+  weston --backend=headless-backend.so --use-pixman --socket="$WAYLAND_DISPLAY" --idle-time=0 \
+    --width=1600 --height=1000 --debug >"$sandbox/weston.log" 2>&1 &
+  weston_pid=$!
+  scene() { weston-debug scene-graph 2>/dev/null || true; }
+  for _ in $(seq 1 150); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.2; done
+  HOME="$sandbox" XDG_DATA_HOME="$sandbox/data" XDG_CACHE_HOME="$sandbox/cache" XDG_CONFIG_HOME="$sandbox/config" \
+    GDK_BACKEND=wayland NO_AT_BRIDGE=1 setsid dbus-run-session -- build/app/orbilo 2>"$sandbox/orbilo.err" &
+  orbilo_pid=$!
+  # The holding page is painted once its dark background (#0B0B0F) shows
+  # inside the window, whose place (shadows included) the scene graph gives.
+  for _ in $(seq 1 150); do
+    if ! kill -0 "$orbilo_pid" 2>/dev/null; then
+      echo "orbilo ended before its window showed:" >&2
+      cat "$sandbox/orbilo.err" >&2
+      exit 1
+    fi
+    read -r left top < <(scene | grep -A1 "top-level window 'Orbilo'" |
+      sed -n 's/.*position: (\([0-9-]*\), \([0-9-]*\)).*/\1 \2/p') || true
+    if [ -n "${left:-}" ]; then
+      rm -f "$sandbox"/wayland-screenshot-*.png
+      (cd "$sandbox" && timeout 20 weston-screenshooter) || true
+      shot=$(ls "$sandbox"/wayland-screenshot-*.png 2>/dev/null | head -n 1)
+      if [ -n "$shot" ] &&
+         convert "$shot" -crop "1x1+$((left + 80))+$((top + 160))" txt:- 2>/dev/null | grep -q 'srgb(11,11,15)'; then
+        mv "$shot" "$output"
+        echo "wrote $output"
+        exit 0
+      fi
+    fi
+    sleep 0.4
+  done
+  echo "Orbilo's window did not show within a minute" >&2
+  exit 1
+fi
+
+if [ "${1:-}" != "--inside-display" ]; then
+  output=${1:-docs/screenshots/orbilo-offline.png}
+  build_orbilo
   mkdir -p "$(dirname "$output")"
   exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- "$0" --inside-display "$output"
 fi
