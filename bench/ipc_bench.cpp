@@ -7,6 +7,7 @@
 // of the machine falls on both. Needs a display (run under xvfb-run).
 // Usage: ipc_bench [part of a case name]
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -259,13 +260,20 @@ void run_bench(const AppHandle& app) {
   test::LivePage page(app.runtime().webview(webview->window_id(), webview->id()));
   page.wait_until_reads("document.title", "\"bench\"", 20s);
   page.evaluate("window.KEY = " + nlohmann::json(app.manager().invoke_key()).dump() + ";" + kPageHelpers, 60s);
-  // The web process's PSS and RSS (KiB) after a page round trip. WebKitGTK
-  // 4.1 cannot ask the engine to collect its garbage, so growth that is only
-  // garbage shows as a level that the next block of calls does not raise.
+  // The web process's PSS and RSS and this (the UI) process's RSS, in KiB,
+  // after a page round trip. WebKitGTK 4.1 cannot ask the engine to collect
+  // its garbage, so growth that is only garbage shows as a level that the
+  // next block of calls does not raise. The UI process's allocator gives
+  // back what it keeps for reuse first, so that its figure is what it holds.
   const pid_t web = web_process();
+  struct Memory {
+    long pss, rss, ui_rss;
+  };
   auto settled_memory = [&] {
     measure(page, "new Promise(r => setTimeout(() => r(0), 0))");
-    return std::pair{proc_kib(web, "smaps_rollup", "Pss"), proc_kib(web, "status", "VmRSS")};
+    malloc_trim(0);
+    return Memory{proc_kib(web, "smaps_rollup", "Pss"), proc_kib(web, "status", "VmRSS"),
+                  proc_kib(getpid(), "status", "VmRSS")};
   };
   const auto loaded = settled_memory();
 
@@ -360,12 +368,14 @@ void run_bench(const AppHandle& app) {
     // The page's memory after its load against after each of two blocks of
     // 100,000 calls and 10,000 channel messages (besides what the cases
     // above sent), and what 100,000 calls to the bare scheme add after that.
-    say("web process after load: PSS %ld KiB, RSS %ld KiB", loaded.first, loaded.second);
+    say("web process after load: PSS %ld KiB, RSS %ld KiB; UI process RSS %ld KiB", loaded.pss, loaded.rss,
+        loaded.ui_rss);
     auto previous = loaded;
-    auto show = [&](const char* after, std::pair<long, long> now) {
-      say("after %s: PSS %ld KiB (x%.3f of load, x%.3f of the line above), RSS %ld KiB (x%.3f, x%.3f)", after,
-          now.first, double(now.first) / loaded.first, double(now.first) / previous.first, now.second,
-          double(now.second) / loaded.second, double(now.second) / previous.second);
+    auto show = [&](const char* after, Memory now) {
+      say("after %s: PSS %ld KiB (x%.3f of load, x%.3f of the line above), RSS %ld KiB (x%.3f, x%.3f);"
+          " UI RSS %ld KiB (%+ld KiB on the line above)",
+          after, now.pss, double(now.pss) / loaded.pss, double(now.pss) / previous.pss, now.rss,
+          double(now.rss) / loaded.rss, double(now.rss) / previous.rss, now.ui_rss, now.ui_rss - previous.ui_rss);
       previous = now;
     };
     for (int block = 1; block <= 2; ++block) {
