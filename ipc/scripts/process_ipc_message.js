@@ -7,6 +7,9 @@
   const apply = Reflect.apply
   const create = Object.create
   const defineProperty = Object.defineProperty
+  const getPrototypeOf = Object.getPrototypeOf
+  const ObjectPrototype = Object.prototype
+  const ArrayPrototype = Array.prototype
   const stringify = JSON.stringify
   const isArray = Array.isArray
   const isInteger = Number.isInteger
@@ -31,6 +34,14 @@
   const isArrayBuffer = (value) => value !== null && typeof value === 'object' && is(arrayBufferByteLength, value)
   const isMap = (value) => value !== null && typeof value === 'object' && is(mapSize, value)
   const isUint8Array = (value) => isView(value) && apply(typedArrayTag, value, []) === 'Uint8Array'
+  // Plain objects and arrays, the usual payload, skip the brand checks: a
+  // check that fails throws, and an engine exception costs more than the
+  // rest of a call's encoding. (A Map or an ArrayBuffer that a page gave a
+  // plain prototype on purpose then goes as JSON writes it.)
+  const isPlain = (value) => {
+    const prototype = getPrototypeOf(value)
+    return prototype === ObjectPrototype || prototype === ArrayPrototype || prototype === null
+  }
 
   function bytesOf(view) {
     const bytes = []
@@ -39,6 +50,8 @@
   }
 
   function replacer(_key, item) {
+    if (item === null || typeof item !== 'object') return item
+    if (!isView(item) && isPlain(item)) return hookName in item ? item[hookName]() : item
     if (isMap(item)) {
       const entries = create(null)
       apply(mapForEach, item, [
@@ -73,7 +86,7 @@
   }
 
   function processIpcMessage(value) {
-    if (isArrayBuffer(value) || isView(value)) {
+    if (isView(value) || (value !== null && typeof value === 'object' && !isPlain(value) && isArrayBuffer(value))) {
       return { contentType: 'application/octet-stream', data: value }
     }
     if (isByteList(value)) {

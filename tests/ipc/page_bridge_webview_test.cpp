@@ -462,6 +462,12 @@ TEST(PageBridge, ACallIsAPostToTheIpcSchemeWithItsIdsKeyAndEncodedPayload) {
        "application/json", R"({"map":{"a":1,"b":{"c":true}}})", R"({"ok":{"map":{"a":1,"b":{"c":true}}}})"},
       {"to-ipc-hook", "invoke('plugin:test|channel', { onEvent: { __VELORO_TO_IPC_KEY__: () => '__CHANNEL__:7' } })",
        "application/json", R"({"onEvent":"__CHANNEL__:7"})", R"({"ok":{"onEvent":"__CHANNEL__:7"}})"},
+      // Objects without a prototype, and objects of a class whose prototype
+      // says how they travel (as the page API's channels do).
+      {"null-prototype", "invoke('plugin:test|bare', Object.assign(Object.create(null), { map: new Map([['a', 1]]), n: 2 }))",
+       "application/json", R"({"map":{"a":1},"n":2})", R"({"ok":{"map":{"a":1},"n":2}})"},
+      {"class-hook", "invoke('plugin:test|hooked', { ch: new (class { __VELORO_TO_IPC_KEY__() { return '__CHANNEL__:9' } })() })",
+       "application/json", R"({"ch":"__CHANNEL__:9"})", R"({"ok":{"ch":"__CHANNEL__:9"}})"},
       // A plain array of byte values goes as those bytes, never as the text "1,2,255".
       {"byte-array", "invoke('plugin:test|array', [1, 2, 255])", "application/octet-stream", "0102ff",
        R"({"ok":{"arrayBuffer":[1,2,255]}})"},
