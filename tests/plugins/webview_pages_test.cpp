@@ -242,11 +242,14 @@ TEST(WebviewPages, ClearingBrowsingDataEmptiesCookiesAndLocalStorage) {
     say("clear %s", webview_call(page, "clear_all_browsing_data").c_str());
     eventually([&] { return self.dispatcher().cookies().value_or(std::vector<runtime::Cookie>{1}).empty(); });
     say("cookies-after %zu", self.dispatcher().cookies().value_or(std::vector<runtime::Cookie>{1}).size());
-    // Local storage is read again from the store by a fresh document.
+    // Local storage is read again from the store by a fresh document. The
+    // old one is marked, so that the new one is known when it is there: a
+    // call started in the old document would die with it unanswered.
+    (void)page.eval("window.__beforeReload = true");
     (void)self.dispatcher().reload();
     Page reloaded(self.dispatcher());
     eventually([&] {
-      return wait_for_title(reloaded, "window page") && reloaded.run_async("return localStorage.getItem('kept')") == "null";
+      return reloaded.eval("window.__beforeReload === undefined && document.readyState === 'complete'") == "true";
     });
     say("storage-after %s", reloaded.run_async("return localStorage.getItem('kept')").c_str());
   });
