@@ -186,9 +186,11 @@ TEST(WebviewMessages, ChildWebviewAtBoundsMovesResizesAndFollowsItsWindow) {
                     (void)webview.set_auto_resize(false);
                     resized_width = 0;
                     (void)window.set_size(LogicalSize{400, 300});
-                    wait_until([&] { return window.inner_size().value_or(PhysicalSize{}).width == 400; });
-                    // Auto-resize follows the Resized event, in the same turn of the loop.
-                    wait_until([&] { return resized_width.load() == 400; });
+                    // Auto-resize follows the Resized event, in the same turn of
+                    // the loop: once it has come, a webview that followed would
+                    // have. (The window stops at 600x450, the child's far corner,
+                    // so the event is awaited, not a width.)
+                    wait_until([&] { return resized_width.load() != 0; });
                     say("without auto-resize %s", describe(webview.bounds()).c_str());
                     (void)followed;
                     (void)handle.request_exit(0);
