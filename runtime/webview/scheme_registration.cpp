@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "runtime/glib/c_callback_guard.hpp"
@@ -28,20 +29,17 @@ void finish_with_error(WebKitURISchemeRequest* request, GQuark domain, const cha
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-// Nothing when the body cannot be read to its end.
-std::optional<std::vector<uint8_t>> read_body(WebKitURISchemeRequest* request) {
-  auto stream = glib::adopt_gobject(webkit_uri_scheme_request_get_http_body(request));
-  return read_request_body(stream.get());
-}
-
-// A scheme's handler and the gate in front of its bodies.
+// A scheme's handler and the gate in front of its bodies. Shared with the
+// reads of bodies still on their way, which may outlive the web context.
 struct Registration {
   SchemeHandler handler;
   BodyGate gate;
 };
+using SharedRegistration = std::shared_ptr<const Registration>;
 
-// Everything WebKit told us, or nothing when it does not make a request.
-std::optional<SchemeRequest> read_request(WebKitURISchemeRequest* request, const char* uri, const BodyGate& gate) {
+// The method and headers WebKit gave, or nothing when it does not make a
+// request. The body comes later.
+std::optional<SchemeRequest> read_head(WebKitURISchemeRequest* request, const char* uri) {
   SchemeRequest result;
   result.uri = uri;
   if (const char* method = webkit_uri_scheme_request_get_http_method(request)) result.method = method;
@@ -55,11 +53,6 @@ std::optional<SchemeRequest> read_request(WebKitURISchemeRequest* request, const
       if (!is_valid_header(name, value)) return std::nullopt;
       result.headers.emplace_back(name, value);
     }
-  }
-  if (!gate || gate(result)) {
-    auto body = read_body(request);
-    if (!body) return std::nullopt;  // answered with an error, never handed on short
-    result.body = std::move(*body);
   }
   return result;
 }
@@ -114,19 +107,14 @@ gboolean finish_on_main(gpointer data) {
 
 void free_pending(gpointer data) { delete static_cast<PendingResponse*>(data); }
 
-// `handed_on` is set once a responder owns the request.
-void handle_request(WebKitURISchemeRequest* request, gpointer data, bool& handed_on) {
-  const auto& [handler, gate] = *static_cast<Registration*>(data);
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  if (!uri) {
-    finish_with_error(request, G_FILE_ERROR, "Could not get uri.");
-    return;
-  }
-  auto parsed = read_request(request, uri, gate);
-  if (!parsed) {
-    finish_with_error(request, G_URI_ERROR, "Internal server error: could not create request.");
-    return;
-  }
+void finish_unreadable(WebKitURISchemeRequest* request) {
+  finish_with_error(request, G_URI_ERROR, "Internal server error: could not create request.");
+}
+
+// Gives a whole request to its scheme's handler with a responder that owns
+// it; `handed_on` is set once the responder does.
+void hand_on(WebKitURISchemeRequest* request, const Registration& registration, SchemeRequest parsed,
+             bool& handed_on) {
   std::string webview_id;
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
     if (auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(view), "webview_id"))) webview_id = id;
@@ -138,7 +126,46 @@ void handle_request(WebKitURISchemeRequest* request, gpointer data, bool& handed
     g_main_context_invoke_full(nullptr, 200, finish_on_main, pending, free_pending);
   });
   handed_on = true;
-  if (handler) handler(webview_id, std::move(*parsed), std::move(responder));
+  if (registration.handler) registration.handler(webview_id, std::move(parsed), std::move(responder));
+}
+
+// The wall around a request once its body is read, which may be in a later
+// turn of the loop: a throw before a responder owned the request finishes
+// it with an error.
+void hand_on_guarded(WebKitURISchemeRequest* request, const Registration& registration, SchemeRequest parsed) {
+  bool handed_on = false;
+  glib::guard("scheme request", [&] { hand_on(request, registration, std::move(parsed), handed_on); },
+              [&] {
+                if (!handed_on) finish_with_error(request, G_IO_ERROR, "Internal server error: the request failed.");
+              });
+}
+
+// `handed_on` is set once something else owns the request: a responder, or
+// the read of its body, which hands it on (or finishes it) when it ends.
+void handle_request(WebKitURISchemeRequest* request, const SharedRegistration& registration, bool& handed_on) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri) {
+    finish_with_error(request, G_FILE_ERROR, "Could not get uri.");
+    return;
+  }
+  auto parsed = read_head(request, uri);
+  if (!parsed) {
+    finish_unreadable(request);
+    return;
+  }
+  if (registration->gate && !registration->gate(*parsed)) {
+    hand_on(request, *registration, std::move(*parsed), handed_on);
+    return;
+  }
+  auto stream = glib::adopt_gobject(webkit_uri_scheme_request_get_http_body(request));
+  read_request_body(stream.get(), [owned = glib::retain_gobject(request), registration,
+                                   head = std::move(*parsed)](std::optional<std::vector<uint8_t>> body) mutable {
+    // A body that cannot be read to its end is answered with an error, never handed on short.
+    if (!body) return finish_unreadable(owned.get());
+    head.body = std::move(*body);
+    hand_on_guarded(owned.get(), *registration, std::move(head));
+  });
+  handed_on = true;
 }
 
 // The wall at WebKit's request callback. A handler that throws has taken
@@ -147,7 +174,8 @@ void handle_request(WebKitURISchemeRequest* request, gpointer data, bool& handed
 // throw before a responder owned the request finishes it with an error here.
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   bool handed_on = false;
-  glib::guard("scheme request", [&] { handle_request(request, data, handed_on); },
+  glib::guard("scheme request",
+              [&] { handle_request(request, *static_cast<const SharedRegistration*>(data), handed_on); },
               [&] {
                 if (!handed_on) finish_with_error(request, G_IO_ERROR, "Internal server error: the request failed.");
               });
@@ -170,8 +198,9 @@ bool is_valid_method(std::string_view method) { return is_token(method); }
 
 void register_scheme(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler, BodyGate gate) {
   webkit_web_context_register_uri_scheme(
-      context, scheme.c_str(), on_request, new Registration{std::move(handler), std::move(gate)},
-      [](gpointer data) { delete static_cast<Registration*>(data); });
+      context, scheme.c_str(), on_request,
+      new SharedRegistration(std::make_shared<const Registration>(Registration{std::move(handler), std::move(gate)})),
+      [](gpointer data) { delete static_cast<SharedRegistration*>(data); });
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
                                                         scheme.c_str());
 }
