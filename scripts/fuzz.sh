@@ -57,6 +57,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   for file in fuzz/targets/*.cpp; do targets+=("$(basename "$file" .cpp)"); done
 fi
 
+# afl-fuzz sets the sanitizers' options it needs itself, and refuses to run
+# under options of the test command's (ASAN_OPTIONS without symbolize=0).
+unset ASAN_OPTIONS UBSAN_OPTIONS
 export AFL_SKIP_CPUFREQ=1 AFL_NO_UI=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
 stat_of() { awk -F' *: *' -v key="$2" '$1 == key { print $2 }' "$1"; }
 rows=()

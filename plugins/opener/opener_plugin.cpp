@@ -4,6 +4,7 @@
 #include "core/app/app_manager.hpp"
 #include "core/plugin/plugin_builder.hpp"
 #include "plugins/opener/opener_commands.hpp"
+#include "plugins/opener/session_path_variables.hpp"
 #include "plugins/path/path_resolver.hpp"
 #include "veloro_plugin_scripts.hpp"
 

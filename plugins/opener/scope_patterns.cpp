@@ -65,24 +65,6 @@ bool path_glob_matches(const std::string& pattern, const std::string& path, bool
   return match_from(components(pattern), 0, components(path), 0, literal_leading_dot);
 }
 
-namespace {
-
-bool is_upper_case(std::string_view name) {
-  return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
-}  // namespace
-
-PathVariables session_path_variables(path::PathResolver resolver) {
-  return [resolver = std::move(resolver)](std::string_view name) -> std::optional<std::string> {
-    auto base = path::base_directory_named(name);
-    if (!base || !is_upper_case(name)) return std::nullopt;
-    auto directory = resolver.directory(*base);
-    if (!directory) return std::nullopt;
-    return std::move(*directory);
-  };
-}
-
 std::optional<std::string> expand_path_variables(const std::string& pattern, const PathVariables& variables) {
   if (pattern.empty() || pattern.front() != '$') return pattern;
   size_t end = pattern.find('/');

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "plugins/path/path_resolver.hpp"
 
 namespace veloro::plugins::opener {
 
@@ -34,9 +33,6 @@ bool has_glob_syntax(const std::string& component);
 
 // A directory for a variable name (without the "$"); nothing when unknown.
 using PathVariables = std::function<std::optional<std::string>(std::string_view name)>;
-
-// The directories `resolver` finds, the path commands' own.
-PathVariables session_path_variables(path::PathResolver resolver);
 
 // The pattern with a leading "$NAME" component replaced by its directory;
 // nothing when the name is unknown. Patterns without a variable are

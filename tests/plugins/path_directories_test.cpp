@@ -11,6 +11,7 @@
 #include <map>
 
 #include "plugins/opener/scope_patterns.hpp"
+#include "plugins/opener/session_path_variables.hpp"
 #include "plugins/path/base_directory.hpp"
 #include "plugins/path/path_resolver.hpp"
 #include "plugins/path/resource_directory.hpp"
