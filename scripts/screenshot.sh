@@ -17,6 +17,22 @@ build_orbilo() {
   cmake --build build --target orbilo
 }
 
+# Starts Orbilo with its home and data in $sandbox, behind the command words
+# given (an environment, a session bus); sets orbilo_pid.
+start_orbilo() {
+  HOME="$sandbox" XDG_DATA_HOME="$sandbox/data" XDG_CACHE_HOME="$sandbox/cache" XDG_CONFIG_HOME="$sandbox/config" \
+    "$@" build/app/orbilo 2>"$sandbox/orbilo.err" &
+  orbilo_pid=$!
+}
+
+# Ends the script, with what Orbilo said, when it is no longer running.
+orbilo_still_running() {
+  kill -0 "$orbilo_pid" 2>/dev/null && return 0
+  echo "orbilo ended before its page showed:" >&2
+  cat "$sandbox/orbilo.err" >&2
+  exit 1
+}
+
 if [ "${1:-}" = "--wayland" ]; then
   output=$(realpath -m "${2:-docs/screenshots/orbilo-wayland.png}")
   build_orbilo
@@ -39,17 +55,11 @@ if [ "${1:-}" = "--wayland" ]; then
   weston_pid=$!
   scene() { weston-debug scene-graph 2>/dev/null || true; }
   for _ in $(seq 1 150); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.2; done
-  HOME="$sandbox" XDG_DATA_HOME="$sandbox/data" XDG_CACHE_HOME="$sandbox/cache" XDG_CONFIG_HOME="$sandbox/config" \
-    GDK_BACKEND=wayland NO_AT_BRIDGE=1 setsid dbus-run-session -- build/app/orbilo 2>"$sandbox/orbilo.err" &
-  orbilo_pid=$!
+  start_orbilo env GDK_BACKEND=wayland NO_AT_BRIDGE=1 setsid dbus-run-session --
   # The holding page is painted once its dark background (#0B0B0F) shows
   # inside the window, whose place (shadows included) the scene graph gives.
   for _ in $(seq 1 150); do
-    if ! kill -0 "$orbilo_pid" 2>/dev/null; then
-      echo "orbilo ended before its window showed:" >&2
-      cat "$sandbox/orbilo.err" >&2
-      exit 1
-    fi
+    orbilo_still_running
     read -r left top < <(scene | grep -A1 "top-level window 'Orbilo'" |
       sed -n 's/.*position: (\([0-9-]*\), \([0-9-]*\)).*/\1 \2/p') || true
     if [ -n "${left:-}" ]; then
@@ -86,9 +96,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-HOME="$sandbox" XDG_DATA_HOME="$sandbox/data" XDG_CACHE_HOME="$sandbox/cache" XDG_CONFIG_HOME="$sandbox/config" \
-  build/app/orbilo 2>"$sandbox/orbilo.err" &
-orbilo_pid=$!
+start_orbilo
 
 # Orbilo's window: 1280 x 820, centred on the 1600 x 1000 screen (there is no
 # window manager, so no frame). Captured from the root window: ImageMagick
@@ -103,11 +111,7 @@ corner_pixel() {
 
 # The holding page is painted once its dark background (#0B0B0F) shows.
 for _ in $(seq 1 300); do
-  if ! kill -0 "$orbilo_pid" 2>/dev/null; then
-    echo "orbilo ended before its page showed:" >&2
-    cat "$sandbox/orbilo.err" >&2
-    exit 1
-  fi
+  orbilo_still_running
   if corner_pixel | grep -q 'srgb(11,11,15)'; then
     sleep 1  # let the text finish painting
     timeout 20 import -silent -window root -crop "$geometry" +repage "$output"

@@ -31,8 +31,9 @@
       return false
     }
   }
-  const isArrayBuffer = (value) => value !== null && typeof value === 'object' && is(arrayBufferByteLength, value)
-  const isMap = (value) => value !== null && typeof value === 'object' && is(mapSize, value)
+  const isObject = (value) => value !== null && typeof value === 'object'
+  const isArrayBuffer = (value) => isObject(value) && is(arrayBufferByteLength, value)
+  const isMap = (value) => isObject(value) && is(mapSize, value)
   const isUint8Array = (value) => isView(value) && apply(typedArrayTag, value, []) === 'Uint8Array'
   // Plain objects and arrays, the usual payload, skip the brand checks: a
   // check that fails throws, and an engine exception costs more than the
@@ -50,7 +51,7 @@
   }
 
   function replacer(_key, item) {
-    if (item === null || typeof item !== 'object') return item
+    if (!isObject(item)) return item
     if (!isView(item) && isPlain(item)) return hookName in item ? item[hookName]() : item
     if (isMap(item)) {
       const entries = create(null)
@@ -64,7 +65,7 @@
     if (isUint8Array(item)) return bytesOf(item)
     if (isArrayBuffer(item)) return bytesOf(new EngineUint8Array(item))
     // Page-side objects such as channels say themselves how they travel.
-    if (item !== null && typeof item === 'object' && hookName in item) {
+    if (hookName in item) {
       return item[hookName]()
     }
     return item
@@ -86,7 +87,7 @@
   }
 
   function processIpcMessage(value) {
-    if (isView(value) || (value !== null && typeof value === 'object' && !isPlain(value) && isArrayBuffer(value))) {
+    if (isView(value) || (isObject(value) && !isPlain(value) && isArrayBuffer(value))) {
       return { contentType: 'application/octet-stream', data: value }
     }
     if (isByteList(value)) {

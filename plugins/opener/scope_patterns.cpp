@@ -2,7 +2,6 @@
 
 #include <fnmatch.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "runtime/text/split.hpp"

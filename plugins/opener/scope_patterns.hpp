@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace veloro::plugins::opener {
 
 // The two glob flavours of the opener's scopes.

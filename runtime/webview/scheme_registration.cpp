@@ -129,12 +129,14 @@ void hand_on(WebKitURISchemeRequest* request, const Registration& registration, 
   if (registration.handler) registration.handler(webview_id, std::move(parsed), std::move(responder));
 }
 
-// The wall around a request once its body is read, which may be in a later
-// turn of the loop: a throw before a responder owned the request finishes
-// it with an error.
-void hand_on_guarded(WebKitURISchemeRequest* request, const Registration& registration, SchemeRequest parsed) {
+// The wall around one step of a request (its arrival, or its hand-on once
+// the body is read, which may be in a later turn of the loop): a throw
+// before something else owned the request finishes it with an error. The
+// step sets `handed_on` once a responder or the body's read owns it.
+template <class Step>
+void guard_request(WebKitURISchemeRequest* request, Step&& step) {
   bool handed_on = false;
-  glib::guard("scheme request", [&] { hand_on(request, registration, std::move(parsed), handed_on); },
+  glib::guard("scheme request", [&] { step(handed_on); },
               [&] {
                 if (!handed_on) finish_with_error(request, G_IO_ERROR, "Internal server error: the request failed.");
               });
@@ -163,22 +165,18 @@ void handle_request(WebKitURISchemeRequest* request, const SharedRegistration& r
     // A body that cannot be read to its end is answered with an error, never handed on short.
     if (!body) return finish_unreadable(owned.get());
     head.body = std::move(*body);
-    hand_on_guarded(owned.get(), *registration, std::move(head));
+    guard_request(owned.get(), [&](bool& handed) { hand_on(owned.get(), *registration, std::move(head), handed); });
   });
   handed_on = true;
 }
 
 // The wall at WebKit's request callback. A handler that throws has taken
 // the responder with it, and a responder dropped unanswered finishes the
-// request (with a 500, or with the answer its handler set for that case); a
-// throw before a responder owned the request finishes it with an error here.
+// request (with a 500, or with the answer its handler set for that case).
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
-  bool handed_on = false;
-  glib::guard("scheme request",
-              [&] { handle_request(request, *static_cast<const SharedRegistration*>(data), handed_on); },
-              [&] {
-                if (!handed_on) finish_with_error(request, G_IO_ERROR, "Internal server error: the request failed.");
-              });
+  guard_request(request, [&](bool& handed_on) {
+    handle_request(request, *static_cast<const SharedRegistration*>(data), handed_on);
+  });
 }
 
 }  // namespace

@@ -345,7 +345,9 @@ TEST(CommittedDocument, ARemotePageNavigatingToALocalAddressIsNeverJudgedLocal) 
     // When the program sends the webview there, the webview's own URI names
     // the local page at once, while the remote one is still the document:
     // the calls heard then are the ones that were judged local before.
-    if (!navigation.page_navigates) EXPECT_GT(under_local_uri, 0u) << result.out;
+    if (!navigation.page_navigates) {
+      EXPECT_GT(under_local_uri, 0u) << result.out;
+    }
     say("%s: %zu remote calls, %zu while navigating, %zu under the local URI", name.c_str(), remote_calls,
         while_navigating, under_local_uri);
   }
