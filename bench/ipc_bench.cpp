@@ -2,9 +2,9 @@
 // run of one program with the same page: a bare custom scheme handler that
 // echoes, bare script-message handlers that answer with one evaluated script,
 // and one evaluated script per channel message or event. Prints each figure and its
-// ratio to the bare one. Sequential small calls alternate blocks of Veloro
-// and bare calls and compare the medians of the blocks, so that a slow spell
-// of the machine falls on both. Needs a display (run under xvfb-run).
+// ratio to the bare one. Small calls, sequential or 64 in flight, alternate
+// blocks of Veloro and bare calls and compare the medians of the blocks, so
+// that a slow spell of the machine falls on both. Needs a display (run under xvfb-run).
 // Usage: ipc_bench [part of a case name]
 #include <dirent.h>
 #include <malloc.h>
@@ -179,6 +179,12 @@ window.compare = async (n, a, b) => {
   for (let k = 0; k < blocks; k++) { ta.push(await time(n / blocks, a)); tb.push(await time(n / blocks, b)); }
   return [median(ta), median(tb)];
 };
+// The same with `width` calls in flight in each block.
+window.compareInFlight = async (n, width, a, b) => {
+  const blocks = 10, ta = [], tb = [];
+  for (let k = 0; k < blocks; k++) { ta.push(await inFlight(n / blocks, width, a)); tb.push(await inFlight(n / blocks, width, b)); }
+  return [median(ta), median(tb)];
+};
 window.bareWaiting = new Map();
 window.bareNext = 1;
 window.__bare = (id) => { const r = bareWaiting.get(id); bareWaiting.delete(id); r(id); };
@@ -303,14 +309,15 @@ void run_bench(const AppHandle& app) {
   auto paired = [&](const char* veloro, const char* bare) {
     return "compare(" + n + ", " + veloro + ", " + bare + ")";
   };
+  auto paired_in_flight = [&](const char* veloro, const char* bare) {
+    return "compareInFlight(" + n4 + ", 64, " + veloro + ", " + bare + ")";
+  };
   const std::vector<Case> cases = {
       {"main road, small call, sequential (us/call)", "us", paired("veloroCall", "bareCall"), ""},
-      {"main road, small call, 64 in flight (us/call)", "us", "inFlight(" + n4 + ", 64, veloroCall)",
-       "inFlight(" + n4 + ", 64, bareCall)"},
+      {"main road, small call, 64 in flight (us/call)", "us", paired_in_flight("veloroCall", "bareCall"), ""},
       {"bridge invoke, sequential (us/call)", "us", paired("invokeCall", "bareCall"), ""},
       {"bridge invoke vs main road, sequential (us/call)", "us", paired("invokeCall", "veloroCall"), ""},
-      {"bridge invoke vs main road, 64 in flight (us/call)", "us", "inFlight(" + n4 + ", 64, invokeCall)",
-       "inFlight(" + n4 + ", 64, veloroCall)"},
+      {"bridge invoke vs main road, 64 in flight (us/call)", "us", paired_in_flight("invokeCall", "veloroCall"), ""},
       {"10 MiB raw page->native (ms)", "ms", big_up("ipcUrl('plugin:bench|size')"), big_up("'bare://localhost/size'")},
       {"10 MiB raw native->page (ms)", "ms", big_down("ipcUrl('plugin:bench|big')"), big_down("'bare://localhost/big'")},
       {"fallback road, sequential (us/call)", "us", paired("fallbackCall", "bareFallbackCall"), ""},

@@ -86,10 +86,19 @@ Result<LabelGlob> LabelGlob::compile(std::string pattern) {
   return LabelGlob(std::move(pattern));
 }
 
+LabelGlob::LabelGlob(std::string pattern)
+    : pattern_(std::move(pattern)),
+      kind_(pattern_ == "*"                                                   ? Kind::Any
+            : pattern_.find_first_of("*?[\\") == std::string::npos ? Kind::Literal
+                                                                              : Kind::Glob) {}
+
 bool LabelGlob::matches(std::string_view label) const {
-  std::string text(label);
-  if (text.find('\0') != std::string::npos) return false;
-  return ::fnmatch(pattern_.c_str(), text.c_str(), 0) == 0;
+  if (label.find('\0') != std::string_view::npos) return false;
+  // The usual patterns, "*" and a plain label, are answered without fnmatch,
+  // which converts both texts to wide characters in a UTF-8 locale.
+  if (kind_ == Kind::Any) return true;
+  if (kind_ == Kind::Literal) return label == pattern_;
+  return ::fnmatch(pattern_.c_str(), std::string(label).c_str(), 0) == 0;
 }
 
 }  // namespace veloro::ipc

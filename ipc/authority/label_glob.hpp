@@ -20,8 +20,10 @@ class LabelGlob {
   const std::string& pattern() const { return pattern_; }
 
  private:
-  explicit LabelGlob(std::string pattern) : pattern_(std::move(pattern)) {}
+  enum class Kind { Any, Literal, Glob };
+  explicit LabelGlob(std::string pattern);
   std::string pattern_;
+  Kind kind_;
 };
 
 }  // namespace veloro::ipc

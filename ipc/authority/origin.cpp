@@ -1,5 +1,6 @@
 #include "ipc/authority/origin.hpp"
 
+#include "runtime/text/recent_results.hpp"
 #include "runtime/url/web_url.hpp"
 
 namespace veloro::ipc {
@@ -7,9 +8,23 @@ namespace veloro::ipc {
 using runtime::WebUrl;
 using runtime::parse_web_url;
 
+namespace {
+
+using ParsedUrl = std::expected<WebUrl, std::string>;
+
+// Every call names its page's origin, and the app's address is the same for
+// all of them: each is parsed once while it keeps coming.
+std::shared_ptr<const ParsedUrl> parsed(std::string_view url) {
+  thread_local runtime::RecentResults<ParsedUrl> recent;
+  return recent.get(url, [](std::string_view text) { return parse_web_url(text); });
+}
+
+}  // namespace
+
 CallOrigin classify_page_url(std::string_view page_url, std::string_view base_url,
                              const std::function<bool(const std::string& scheme)>& is_custom_scheme) {
-  auto page = parse_web_url(page_url);
+  const auto page_result = parsed(page_url);
+  const ParsedUrl& page = *page_result;
   if (!page) return CallOrigin::remote_page(std::string(page_url));
 
   static const WebUrl protocol = *parse_web_url(kProtocolUrl);
@@ -17,7 +32,8 @@ CallOrigin classify_page_url(std::string_view page_url, std::string_view base_ur
 
   // A relative reference from the base can only be written to a URL of the
   // same scheme, host and port, and only from a base that has a hierarchy.
-  if (auto base = parse_web_url(base_url); base && !base->opaque_path && page->scheme == base->scheme &&
+  const auto base_result = parsed(base_url);
+  if (const ParsedUrl& base = *base_result; base && !base->opaque_path && page->scheme == base->scheme &&
                                            page->host == base->host && page->port == base->port) {
     return CallOrigin::local();
   }

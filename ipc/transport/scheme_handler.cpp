@@ -38,7 +38,7 @@ class MainRoadAnswer {
 runtime::SchemeHandler ipc_scheme_handler(const AppHandle& app) {
   return [app](const std::string& webview_label, runtime::SchemeRequest request, runtime::SchemeResponder responder) {
     // Whatever throws on the way, the request is finished with a 500 and its CORS headers.
-    responder.set_unanswered_response(text_response(500, "the call could not be answered"));
+    responder.set_unanswered_response([] { return text_response(500, "the call could not be answered"); });
     if (request.method == "OPTIONS") return responder.respond(preflight_response());
     if (request.method != "POST") return responder.respond(text_response(405, "only POST and OPTIONS are allowed"));
     auto webview = app.manager().get_webview(webview_label);

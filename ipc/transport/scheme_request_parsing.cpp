@@ -8,6 +8,7 @@
 #include "ipc/transport/json_text.hpp"
 #include "ipc/transport/media_type.hpp"
 #include "runtime/text/decimal_number.hpp"
+#include "runtime/text/recent_results.hpp"
 #include "runtime/text/utf8_lossy.hpp"
 #include "runtime/url/percent_decoding.hpp"
 
@@ -41,6 +42,12 @@ std::expected<uint32_t, std::string> read_callback(const runtime::SchemeRequest&
   auto id = parse_u32_decimal(*value);
   if (!id) return std::unexpected(header.not_numeric);
   return *id;
+}
+
+// Every call of a page carries the same Origin: it is checked once while it keeps coming.
+bool is_absolute_url(std::string_view text) {
+  thread_local runtime::RecentResults<bool> recent;
+  return *recent.get(text, [](std::string_view url) { return config::absolute_url_scheme(url).has_value(); });
 }
 
 }  // namespace
@@ -84,7 +91,7 @@ std::expected<CallRequest, std::string> parse_scheme_request(runtime::SchemeRequ
   const std::string* origin = request.header("Origin");
   if (!origin) return std::unexpected("missing Origin header");
   if (!is_visible_ascii(*origin)) return std::unexpected("Origin header value must be a string");
-  if (!config::absolute_url_scheme(*origin)) return std::unexpected("Origin header is not a valid URL");
+  if (!is_absolute_url(*origin)) return std::unexpected("Origin header is not a valid URL");
   call.page_url = *origin;
 
   auto callback = read_callback(request, {"Veloro-Callback", "missing Veloro-Callback header",

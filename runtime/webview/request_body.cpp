@@ -1,5 +1,6 @@
 #include "runtime/webview/request_body.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "runtime/glib/c_callback_guard.hpp"
@@ -31,13 +32,15 @@ class BodyReader {
       return;
     }
     for (;;) {
-      size_t offset = body_.size();
-      body_.resize(offset + kBodyChunk);
+      // Reads land in a buffer of the reader's own and are appended, so that
+      // a call's small body costs no zero-filled chunk of the body vector.
       glib::GErrorPtr error;
-      gssize read = g_pollable_input_stream_read_nonblocking(pollable, body_.data() + offset, kBodyChunk, nullptr,
+      gssize read = g_pollable_input_stream_read_nonblocking(pollable, chunk_.get(), kBodyChunk, nullptr,
                                                              glib::GErrorOut(error));
-      body_.resize(offset + static_cast<size_t>(read > 0 ? read : 0));
-      if (read > 0) continue;
+      if (read > 0) {
+        body_.insert(body_.end(), chunk_.get(), chunk_.get() + read);
+        continue;
+      }
       if (read == 0) return finish(true);  // only the end of the stream ends the body; a read may come up short
       if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) return finish(false);
       glib::GSourcePtr source(g_pollable_input_stream_create_source(pollable, nullptr));
@@ -83,6 +86,7 @@ class BodyReader {
   glib::GObjectPtr<GInputStream> stream_;
   BodyReadDone done_;
   std::vector<uint8_t> body_;
+  std::unique_ptr<uint8_t[]> chunk_ = std::make_unique_for_overwrite<uint8_t[]>(kBodyChunk);
 };
 
 }  // namespace

@@ -18,7 +18,7 @@ SchemeResponder::~SchemeResponder() {
   glib::guard("unanswered scheme request", [&] {
     SchemeResponse failure;
     failure.status = 500;
-    if (unanswered_) failure = std::move(*unanswered_);
+    if (unanswered_) failure = unanswered_();
     (*finish_)(std::move(failure));
   });
 }

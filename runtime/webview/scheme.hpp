@@ -39,16 +39,16 @@ class SchemeResponder {
   ~SchemeResponder();
 
   void respond(SchemeResponse response);
-  // The answer given if this responder is dropped unanswered (a handler that
-  // threw, a call dropped), instead of a bare 500: a scheme that answers
-  // pages across origins sets one with its CORS headers.
-  void set_unanswered_response(SchemeResponse response) {
-    unanswered_ = std::make_unique<SchemeResponse>(std::move(response));
-  }
+  // Makes the answer given if this responder is dropped unanswered (a
+  // handler that threw, a call dropped), instead of a bare 500: a scheme that
+  // answers pages across origins sets one with its CORS headers. It is made
+  // only when needed, so that the usual, answered request never builds it.
+  using MakeResponse = SchemeResponse (*)();
+  void set_unanswered_response(MakeResponse make) { unanswered_ = make; }
 
  private:
   std::unique_ptr<Finish> finish_;
-  std::unique_ptr<SchemeResponse> unanswered_;
+  MakeResponse unanswered_ = nullptr;
 };
 
 // Decides from a request's method, address and headers alone (its body is

@@ -92,7 +92,9 @@ TEST(ResourceTable, IsSafeUnderConcurrentUse) {
       for (int i = 0; i < 500; ++i) {
         ResourceId id = table.add(std::make_shared<Image>());
         EXPECT_TRUE(table.get<Image>(id));
-        if (i % 2) EXPECT_TRUE(table.close(id));
+        if (i % 2) {
+          EXPECT_TRUE(table.close(id));
+        }
       }
     });
   }

@@ -49,11 +49,16 @@ TEST(OriginClassification, LocalOnlyForTheApplicationsOwnPages) {
       {"not a url", "veloro://localhost", true},
       {"", "veloro://localhost", true},
   };
-  for (const auto& c : cases) {
-    CallOrigin origin = classify_page_url(c.page_url, c.base_url, custom);
-    EXPECT_EQ(origin.remote, c.remote) << c.page_url << " with base " << c.base_url;
-    if (origin.remote) {
-      EXPECT_EQ(origin.url, c.page_url);
+  // Twice, and the second time backwards: the parsed addresses are kept for
+  // the next calls, and a kept one must never answer for another address.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[pass == 0 ? i : std::size(cases) - 1 - i];
+      CallOrigin origin = classify_page_url(c.page_url, c.base_url, custom);
+      EXPECT_EQ(origin.remote, c.remote) << c.page_url << " with base " << c.base_url << " (pass " << pass << ")";
+      if (origin.remote) {
+        EXPECT_EQ(origin.url, c.page_url);
+      }
     }
   }
 }
@@ -74,6 +79,9 @@ TEST(LabelGlob, MatchesWholeLabelsCaseSensitively) {
       {"[]x]", "]", true},        {"\\*", "*", true},          {"\\*", "x", false},
       {"win-[0-9]", "win-7", true}, {"", "", true},            {"", "a", false},
       {"*/*", "a/b", true},       {"settings_*", "settings_", true},
+      // "*" alone and plain labels are the common patterns, matched without fnmatch.
+      {"*", "", true},            {"*", "\xff\xfe", true},    {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9", true},
+      {"main", "main\xff", false},
   };
   for (const auto& c : cases) {
     auto glob = LabelGlob::compile(c.pattern);

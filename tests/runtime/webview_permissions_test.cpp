@@ -242,7 +242,9 @@ TEST(WebviewPermissions, AFrameOfAnotherOriginIsRefusedWithoutADialog) {
     EXPECT_TRUE(contains(out, "frame asks \"denied\", dialog none"))
         << (granted ? "grant " : "ask ") << testing::PrintToString(out);
     EXPECT_FALSE(contains(out, "shown from frame")) << testing::PrintToString(out);
-    if (granted) EXPECT_TRUE(contains(out, "shown from page")) << testing::PrintToString(out);
+    if (granted) {
+      EXPECT_TRUE(contains(out, "shown from page")) << testing::PrintToString(out);
+    }
   }
 }
 
