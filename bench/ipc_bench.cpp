@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -267,15 +268,24 @@ void run_bench(const AppHandle& app) {
   page.wait_until_reads("document.title", "\"bench\"", 20s);
   page.evaluate("window.KEY = " + nlohmann::json(app.manager().invoke_key()).dump() + ";" + kPageHelpers, 60s);
   // The web process's PSS and RSS and this (the UI) process's RSS, in KiB,
-  // after a page round trip. WebKitGTK 4.1 cannot ask the engine to collect
-  // its garbage, so growth that is only garbage shows as a level that the
-  // next block of calls does not raise. The UI process's allocator gives
+  // once they have settled. WebKitGTK 4.1 cannot ask the engine to collect
+  // its garbage, but the engine collects and gives memory back once its page
+  // is idle: the figures are read when the web process's PSS has not fallen
+  // for three seconds (at most a minute). The UI process's allocator gives
   // back what it keeps for reuse first, so that its figure is what it holds.
   const pid_t web = web_process();
   struct Memory {
     long pss, rss, ui_rss;
   };
   auto settled_memory = [&] {
+    long lowest = proc_kib(web, "smaps_rollup", "Pss");
+    int steady_seconds = 0;
+    for (int second = 0; second < 60 && steady_seconds < 3; ++second) {
+      std::this_thread::sleep_for(1s);  // the engine's idle collection runs on its own timers
+      long now = proc_kib(web, "smaps_rollup", "Pss");
+      steady_seconds = now < lowest - lowest / 200 ? 0 : steady_seconds + 1;
+      lowest = std::min(lowest, now);
+    }
     measure(page, "new Promise(r => setTimeout(() => r(0), 0))");
     malloc_trim(0);
     return Memory{proc_kib(web, "smaps_rollup", "Pss"), proc_kib(web, "status", "VmRSS"),
