@@ -33,9 +33,12 @@
     apply(mapDelete, callbacks, [id])
   }
 
+  // Ids need no secrecy: drawn from whatever the page's crypto is, into one
+  // array kept for every draw (a call makes two ids).
+  const idDraw = new EngineUint32Array(1)
+
   function transformCallback(callback, once = false) {
-    // Ids need no secrecy: drawn from whatever the page's crypto is.
-    const id = window.crypto.getRandomValues(new EngineUint32Array(1))[0]
+    const id = window.crypto.getRandomValues(idDraw)[0]
     apply(mapSet, callbacks, [
       id,
       (data) => {

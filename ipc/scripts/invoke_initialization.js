@@ -58,11 +58,17 @@
   // uses the script message handler until it is loaded again.
   let customProtocolFailed = false
 
+  // One descriptor for every promise, without a prototype: a "get" or "set"
+  // that a page puts on Object.prototype cannot turn it into an accessor.
+  const noConstructor = create(null)
+  noConstructor.value = undefined
+  Object.freeze(noConstructor)
+
   // promise.then(onFulfilled, onRejected) with the engine's own `then` and
   // the engine's own promise for the derived one (an own `constructor` of
   // undefined keeps the page's species out).
   function then(promise, onFulfilled, onRejected) {
-    defineProperty(promise, 'constructor', { value: undefined })
+    defineProperty(promise, 'constructor', noConstructor)
     apply(promiseThen, promise, [onFulfilled, onRejected])
   }
 

@@ -77,6 +77,9 @@ const Attack kAttacks[] = {
      "proto.postMessage = function (...args) { record(...args); return apply(original, this, args); };"},
     {"a getter on Object.prototype that fetch reads",
      "Object.defineProperty(Object.prototype, 'signal', {configurable: true, get() { record(this); return undefined; }});"},
+    {"a get on Object.prototype that descriptors read",
+     "Object.defineProperty(Object.prototype, 'get', {configurable: true, writable: true,"
+     "  value: function () { record(this); return undefined; }});"},
     {"Promise.prototype.then", "const original = Promise.prototype.then;"
                                "Promise.prototype.then = function (...args) { record(this, ...args); return apply(original, this, args); };"},
 };
