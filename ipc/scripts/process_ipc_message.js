@@ -8,6 +8,9 @@
   const create = Object.create
   const defineProperty = Object.defineProperty
   const getPrototypeOf = Object.getPrototypeOf
+  const getOwnPropertyDescriptor = Reflect.getOwnPropertyDescriptor
+  const ownKeys = Reflect.ownKeys
+  const hasOwn = Object.hasOwn
   const ObjectPrototype = Object.prototype
   const ArrayPrototype = Array.prototype
   const stringify = JSON.stringify
@@ -71,8 +74,30 @@
     return item
   }
 
+  // A plain object whose own members are all data members holding
+  // primitives, with neither hook nor toJSON to look for, is written by
+  // JSON.stringify alone exactly as with the replacer, which costs a call
+  // from the engine into the page's code for every member. The members are
+  // read through their descriptors, so that no getter runs an extra time. (A
+  // bigint is left to the replacer: a page may give BigInt a toJSON.)
+  function isFlatRecord(value) {
+    if (!isObject(value)) return false
+    const prototype = getPrototypeOf(value)
+    if (prototype !== ObjectPrototype && prototype !== null) return false
+    if (hookName in value || 'toJSON' in value) return false
+    const keys = ownKeys(value)
+    if (keys.length > 16) return false
+    for (let i = 0; i < keys.length; i++) {
+      const descriptor = getOwnPropertyDescriptor(value, keys[i])
+      if (!descriptor || !hasOwn(descriptor, 'value')) return false
+      const member = descriptor.value
+      if (isObject(member) || typeof member === 'bigint') return false
+    }
+    return true
+  }
+
   // The JSON text of a value, with the conversions above.
-  const toJson = (value) => stringify(value, replacer)
+  const toJson = (value) => (isFlatRecord(value) ? stringify(value) : stringify(value, replacer))
 
   // A plain array of byte values is binary data too. fetch would send a plain
   // array as its text ("1,2,3"), so it goes as the bytes it lists; an array

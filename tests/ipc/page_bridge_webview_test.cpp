@@ -468,6 +468,15 @@ TEST(PageBridge, ACallIsAPostToTheIpcSchemeWithItsIdsKeyAndEncodedPayload) {
        "application/json", R"({"map":{"a":1},"n":2})", R"({"ok":{"map":{"a":1},"n":2}})"},
       {"class-hook", "invoke('plugin:test|hooked', { ch: new (class { __VELORO_TO_IPC_KEY__() { return '__CHANNEL__:9' } })() })",
        "application/json", R"({"ch":"__CHANNEL__:9"})", R"({"ok":{"ch":"__CHANNEL__:9"}})"},
+      // Flat records of primitives are written without the replacer: a getter
+      // is still read once, a toJSON still has its result converted, and
+      // members JSON has no form for are still left out.
+      {"getter", "invoke('plugin:test|getter', { n: 1, get reads() { return window.__reads = (window.__reads || 0) + 1 } })",
+       "application/json", R"({"n":1,"reads":1})", R"({"ok":{"n":1,"reads":1}})"},
+      {"own-to-json", "invoke('plugin:test|json', { n: 1, toJSON() { return { m: new Map([['a', 2]]) } } })",
+       "application/json", R"({"m":{"a":2}})", R"({"ok":{"m":{"a":2}}})"},
+      {"unwritable-members", "invoke('plugin:test|skip', { a: undefined, f() {}, s: 'x', [Symbol('k')]: 1 })",
+       "application/json", R"({"s":"x"})", R"({"ok":{"s":"x"}})"},
       // A plain array of byte values goes as those bytes, never as the text "1,2,255".
       {"byte-array", "invoke('plugin:test|array', [1, 2, 255])", "application/octet-stream", "0102ff",
        R"({"ok":{"arrayBuffer":[1,2,255]}})"},
