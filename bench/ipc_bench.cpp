@@ -174,18 +174,20 @@ window.messageCall = (prefix, i) => new Promise((resolve) => {
 window.fallbackCall = (i) => messageCall('', i);
 window.bareFallbackCall = (i) => messageCall('BARE:', i);
 window.median = (xs) => { const s = xs.slice().sort((a, b) => a - b); return s[s.length >> 1]; };
-// Blocks of each side in turn, so that both meet the same machine; the medians of the blocks.
-window.compare = async (n, a, b) => {
-  const blocks = 10, ta = [], tb = [];
-  for (let k = 0; k < blocks; k++) { ta.push(await time(n / blocks, a)); tb.push(await time(n / blocks, b)); }
+// Blocks of each side in turn, so that both meet the same machine, the side
+// that goes first changing every block; the medians of the blocks. `block`
+// measures one block of calls.
+window.alternate = async (n, block, a, b) => {
+  const blocks = 20, ta = [], tb = [];
+  for (let k = 0; k < blocks; k++) {
+    if (k % 2) { tb.push(await block(n / blocks, b)); ta.push(await block(n / blocks, a)); }
+    else { ta.push(await block(n / blocks, a)); tb.push(await block(n / blocks, b)); }
+  }
   return [median(ta), median(tb)];
 };
+window.compare = (n, a, b) => alternate(n, time, a, b);
 // The same with `width` calls in flight in each block.
-window.compareInFlight = async (n, width, a, b) => {
-  const blocks = 10, ta = [], tb = [];
-  for (let k = 0; k < blocks; k++) { ta.push(await inFlight(n / blocks, width, a)); tb.push(await inFlight(n / blocks, width, b)); }
-  return [median(ta), median(tb)];
-};
+window.compareInFlight = (n, width, a, b) => alternate(n, (count, one) => inFlight(count, width, one), a, b);
 window.bareWaiting = new Map();
 window.bareNext = 1;
 window.__bare = (id) => { const r = bareWaiting.get(id); bareWaiting.delete(id); r(id); };
@@ -297,8 +299,8 @@ void run_bench(const AppHandle& app) {
   measure(page, "time(300, veloroCall)");
   measure(page, "time(300, bareCall)");
 
-  const std::string n = "2000";
-  const std::string n4 = "8000";
+  const std::string n = "6000";
+  const std::string n4 = "16000";
   auto big_up = [](const std::string& url) {
     return "(async () => { const b = new Uint8Array(" + std::to_string(kBig) +
            "); const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch(" + url +
