@@ -196,6 +196,38 @@ window.minimalMessageCall = () => new Promise((resolve) => {
   bareWaiting.set(id, resolve);
   window.ipc.postMessage('MIN:' + id);
 });
+// What each step of a bridge call costs, 64 calls in flight: page-made
+// calls that add the bridge's steps one at a time (the page cannot reach the
+// bridge's own functions, so these are copies built from the same
+// built-ins), then the bridge's invoke itself. Rounds alternate the
+// variants; the median of each, in us per call.
+window.invokeSteps = async (n) => {
+  const url = ipcUrl('plugin:bench|echo');
+  const headers = (callback, error) => { const h = Object.create(null); h['content-type'] = 'application/json';
+    h['veloro-callback'] = '' + callback; h['veloro-error'] = '' + error; h['veloro-invoke-key'] = KEY; return h; };
+  const send = (body, callback, error) => fetch(url, {method: 'POST', headers: headers(callback, error), body});
+  const draw = new Uint32Array(1), registry = new Map();
+  const register = (settle) => { const id = crypto.getRandomValues(draw)[0];
+    registry.set(id, (data) => { registry.delete(id); settle(data); }); return id; };
+  const pair = (resolve, reject) => { const ok = register((d) => { resolve(d); registry.delete(bad); });
+    const bad = register((d) => { reject(d); registry.delete(ok); }); return [ok, bad]; };
+  const reply = (id, value) => registry.get(id)(value);
+  const steps = [
+    ['fetch and read the JSON', (i) => send('{"i":' + i + '}', 1, 2).then((r) => r.json())],
+    ['+ a promise of its own', (i) => new Promise((resolve) => { send('{"i":' + i + '}', 1, 2).then((r) => r.json()).then(resolve); })],
+    ['+ two random ids in the registry', (i) => new Promise((resolve, reject) => { const [ok, bad] = pair(resolve, reject);
+      send('{"i":' + i + '}', ok, bad).then((r) => r.json()).then((v) => reply(ok, v)); })],
+    ['+ the payload written by JSON', (i) => new Promise((resolve, reject) => { const [ok, bad] = pair(resolve, reject);
+      send(JSON.stringify({i}), ok, bad).then((r) => r.json()).then((v) => reply(ok, v)); })],
+    ['+ the reply headers read', (i) => new Promise((resolve, reject) => { const [ok, bad] = pair(resolve, reject);
+      send(JSON.stringify({i}), ok, bad).then((r) => { const h = r.headers; h.get('Content-Type');
+        const id = h.get('Veloro-Response') === 'ok' ? ok : bad; return r.json().then((v) => reply(id, v)); }); })],
+    ['bridge invoke', invokeCall],
+  ];
+  const rounds = 16, times = steps.map(() => []);
+  for (let k = 0; k < rounds; k++) for (let s = 0; s < steps.length; s++) times[s].push(await inFlight(n / rounds, 64, steps[s][1]));
+  return steps.map(([name], s) => [name, median(times[s])]);
+};
 0)";
 
 // The value an async page expression yields, as JSON; -1 when it failed or
@@ -335,6 +367,7 @@ void run_bench(const AppHandle& app) {
       {"fallback road, sequential (us/call)", "us", paired("fallbackCall", "bareFallbackCall"), ""},
       {"fallback road vs least reply (us/call)", "us", paired("fallbackCall", "minimalMessageCall"), ""},
   };
+  const char* steps_case = "bridge invoke step by step, 64 in flight (us/call)";
   const char* channel_case = "10,000 channel messages to one page (ms)";
   const char* event_case = "10,000 events to one page (ms)";
   // The page listens once; every later round reuses the listener.
@@ -362,6 +395,16 @@ void run_bench(const AppHandle& app) {
       }
       auto both = outcome(page, one.veloro);
       if (both.is_array() && both.size() == 2) report(one.name, both[0].get<double>(), both[1].get<double>(), one.unit);
+    }
+    if (wanted(steps_case)) {
+      say("%s", steps_case);
+      auto steps = outcome(page, "invokeSteps(" + n4 + ")");
+      double previous = 0;
+      for (const auto& step : steps.is_array() ? steps : nlohmann::json::array()) {
+        double us = step[1].get<double>();
+        say("   %-44s %8.1f us  (%+.1f)", step[0].get<std::string>().c_str(), us, previous ? us - previous : 0.0);
+        previous = us;
+      }
     }
     if (wanted(channel_case)) {
       double channel = measure(page,
