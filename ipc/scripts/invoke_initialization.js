@@ -60,9 +60,7 @@
 
   // One descriptor for every promise, without a prototype: a "get" or "set"
   // that a page puts on Object.prototype cannot turn it into an accessor.
-  const noConstructor = create(null)
-  noConstructor.value = undefined
-  Object.freeze(noConstructor)
+  const noConstructor = Object.freeze({ __proto__: null, value: undefined })
 
   // promise.then(onFulfilled, onRejected) with the engine's own `then` and
   // the engine's own promise for the derived one (an own `constructor` of

@@ -144,6 +144,15 @@ void drive(const AppHandle& app, Pages& pages) {
   invoke(a, "emit", "{event: 'événement-数字٣', payload: true}");
   logs = settle(app, pages);
   say("unicode=%s", joined(logs["main"]).c_str());
+
+  // A page that puts a "get" on Object.prototype, which turns every
+  // descriptor written as a plain object into an accessor, still listens and hears.
+  a.run_async("Object.defineProperty(Object.prototype, 'get', {configurable: true, writable: true, value: () => undefined})");
+  say("listen with a get on Object.prototype=%s", a.run_async("return typeof await listen('with-get', {kind: 'Any'}, 'get')").c_str());
+  invoke(a, "emit", "{event: 'with-get', payload: 8}");
+  logs = settle(app, pages);
+  a.run_async("delete Object.prototype.get");
+  say("heard with a get on Object.prototype=%s", joined(logs["main"]).c_str());
 }
 
 TEST(EventPages, ListenEmitAndUnlistenAcrossPages) {
@@ -178,6 +187,8 @@ TEST(EventPages, ListenEmitAndUnlistenAcrossPages) {
       {"emit_to second y", "by y 7 / reads y"},
       {"nested", "page inner 1|outer done|native inner"},
       {"unicode", "unicode événement-数字٣ true"},
+      {"listen with a get on Object.prototype", "number"},
+      {"heard with a get on Object.prototype", "get with-get 8"},
   };
   for (const auto& [key, value] : expected) EXPECT_EQ(seen[key], value) << key << "\n" << result.out << result.err;
 }
