@@ -1,5 +1,7 @@
 #include "core/events/listener_registry.hpp"
 
+#include <optional>
+
 #include "core/app/app_manager.hpp"
 #include "core/webview/coalesced_eval.hpp"
 #include "core/support/script_template.hpp"
@@ -40,8 +42,8 @@ std::string id_list(const std::vector<EventId>& ids) {
 // One delivery to a page: the delivery function's call, as data when the
 // payload can travel so (the event name is checked, it needs no escaping).
 Result<void> send_to_page(const Webview& webview, const std::string& event, const std::string& payload,
-                          const std::vector<EventId>& ids) {
-  if (!fits_call_arguments(payload)) {
+                          bool as_data, const std::vector<EventId>& ids) {
+  if (!as_data) {
     return eval_coalesced(webview, ListenerRegistry::emit_script(event, payload, ids));
   }
   std::string arguments = "[{\"event\":\"" + event + "\",\"payload\":";
@@ -93,31 +95,57 @@ EventId ListenerRegistry::listen(std::string event, EventTarget target, EventCal
 
 void ListenerRegistry::unlisten(EventId id) { (void)apply(PendingUnlisten{id}); }
 
+namespace {
+
+std::string written_json(const nlohmann::json& payload) {
+  return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
 Result<void> ListenerRegistry::emit(const std::string& event, const std::string& payload_json) {
-  return deliver(event, payload_json, match_all);
+  return deliver(event, Payload{payload_json}, match_all);
+}
+
+Result<void> ListenerRegistry::emit_json(const std::string& event, const nlohmann::json& payload) {
+  const std::string text = written_json(payload);
+  return deliver(event, Payload{text, true}, match_all);
 }
 
 Result<void> ListenerRegistry::emit_to(const EventTarget& target, const std::string& event,
                                        const std::string& payload_json) {
-  if (target.kind == EventTarget::Kind::Any) return emit(event, payload_json);
-  return emit_filtered(event, payload_json, [target](const EventTarget& listener) {
-    return target_matches(target, listener);
+  return emit_to_payload(target, event, Payload{payload_json});
+}
+
+Result<void> ListenerRegistry::emit_to_json(const EventTarget& target, const std::string& event,
+                                            const nlohmann::json& payload) {
+  const std::string text = written_json(payload);
+  return emit_to_payload(target, event, Payload{text, true});
+}
+
+Result<void> ListenerRegistry::emit_to_payload(const EventTarget& target, const std::string& event, Payload payload) {
+  if (target.kind == EventTarget::Kind::Any) return deliver(event, payload, match_all);
+  // Held by value: a callback's nested emission queues this predicate, and the
+  // queue runs after the caller's predicate is gone.
+  return deliver(event, payload, [target](const EventTarget& listener) {
+    return listener.kind == EventTarget::Kind::Any || target_matches(target, listener);
   });
 }
 
 Result<void> ListenerRegistry::emit_filtered(const std::string& event, const std::string& payload_json,
                                              const std::function<bool(const EventTarget&)>& predicate) {
-  // Held by value: a callback's nested emission queues this predicate, and the
-  // queue runs after the caller's predicate is gone.
-  return deliver(event, payload_json, [predicate](const EventTarget& listener) {
+  // Held by value, as above.
+  return deliver(event, Payload{payload_json}, [predicate](const EventTarget& listener) {
     return listener.kind == EventTarget::Kind::Any || predicate(listener);
   });
 }
 
-Result<void> ListenerRegistry::deliver(const std::string& event, const std::string& payload,
+Result<void> ListenerRegistry::deliver(const std::string& event, Payload payload,
                                        const std::function<bool(const EventTarget&)>& predicate) {
   if (!is_event_name_valid(event)) return std::unexpected(Error::illegal_event_name(event));
 
+  // Whether the payload can travel to pages as data, checked once for all of them.
+  std::optional<bool> as_data;
   if (manager_) {
     for (const auto& webview : manager_->webviews()) {
       std::vector<EventId> ids;
@@ -131,10 +159,13 @@ Result<void> ListenerRegistry::deliver(const std::string& event, const std::stri
           if (predicate(listener.target)) ids.push_back(listener.id);
         }
       }
-      if (auto evaluated = send_to_page(webview, event, payload, ids); !evaluated) return evaluated;
+      if (!as_data) {
+        as_data = payload.written ? written_json_fits_call_arguments(payload.text) : fits_call_arguments(payload.text);
+      }
+      if (auto evaluated = send_to_page(webview, event, payload.text, *as_data, ids); !evaluated) return evaluated;
     }
   }
-  return deliver_native(event, payload, predicate);
+  return deliver_native(event, payload.text, predicate);
 }
 
 Result<void> ListenerRegistry::deliver_native(const std::string& event, const std::string& payload,

@@ -54,13 +54,10 @@ class ListenerRegistry {
   Result<void> emit_filtered(const std::string& event, const std::string& payload_json,
                              const std::function<bool(const EventTarget&)>& predicate);
 
-  // Serialises any JSON value first.
-  Result<void> emit_json(const std::string& event, const nlohmann::json& payload) {
-    return emit(event, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  }
-  Result<void> emit_to_json(const EventTarget& target, const std::string& event, const nlohmann::json& payload) {
-    return emit_to(target, event, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  }
+  // Serialises any JSON value first (the text is then known to be JSON, and
+  // is not checked again before it travels to pages).
+  Result<void> emit_json(const std::string& event, const nlohmann::json& payload);
+  Result<void> emit_to_json(const EventTarget& target, const std::string& event, const nlohmann::json& payload);
 
   // Page listeners (the event plugin's listen and unlisten).
   void add_page_listener(const std::string& webview_label, const std::string& event, EventTarget target, EventId id);
@@ -94,7 +91,13 @@ class ListenerRegistry {
   struct PendingEmit { std::string event; std::string payload; std::function<bool(const EventTarget&)> predicate; };
   using PendingAction = std::variant<PendingUnlisten, PendingListen, PendingEmit>;
 
-  Result<void> deliver(const std::string& event, const std::string& payload,
+  // A payload's JSON text, and whether the JSON library wrote it.
+  struct Payload {
+    const std::string& text;
+    bool written = false;
+  };
+  Result<void> emit_to_payload(const EventTarget& target, const std::string& event, Payload payload);
+  Result<void> deliver(const std::string& event, Payload payload,
                        const std::function<bool(const EventTarget&)>& predicate);
   Result<void> deliver_native(const std::string& event, const std::string& payload,
                               const std::function<bool(const EventTarget&)>& predicate);

@@ -27,5 +27,8 @@ Result<void> eval_coalesced_call(const Webview& webview, std::string function, s
 // with no "__proto__" key, spelt out or with escapes (any \u escape sends the
 // value as script; they are rare in dumped JSON).
 bool fits_call_arguments(std::string_view json_text);
+// The same for text the JSON library wrote, which is JSON by construction:
+// only the key checks.
+bool written_json_fits_call_arguments(std::string_view json_text);
 
 }  // namespace veloro

@@ -92,6 +92,8 @@ TEST(CoalescedScripts, DelicateValuesArriveAsTheirScriptsWouldGiveThem) {
     for (const std::string& text : texts) {
       (void)channel.send(ipc::JsonText{text});
       (void)listeners.emit("tick", text);
+      // The same value as the JSON library writes it, which is not checked again.
+      (void)listeners.emit_json("tick", nlohmann::json::parse(text));
     }
     (void)channel.send_bytes({1, 2, 255});
   });
@@ -107,10 +109,15 @@ TEST(CoalescedScripts, DelicateValuesArriveAsTheirScriptsWouldGiveThem) {
           await I.invoke('plugin:event|listen', {event: 'tick', target: {kind: 'Any'},
             handler: I.transformCallback((e) => log.push('e ' + seen(e.payload)))})
           await I.invoke('values', {channel: '__CHANNEL__:' + channel})
+          // The JSON library writes an object's keys in sorted order.
+          const sorted = (v) => v && typeof v === 'object' && !Array.isArray(v)
+            ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, sorted(v[k])])) : v
           const expected = []
           for (const text of texts) {
-            const value = text.includes('__proto__') ? '{"y":2} inherits x' : JSON.stringify(JSON.parse(text))
-            expected.push('c ' + value, 'e ' + value)
+            const proto = text.includes('__proto__')
+            const value = proto ? '{"y":2} inherits x' : JSON.stringify(JSON.parse(text))
+            const written = proto ? value : JSON.stringify(sorted(JSON.parse(text)))
+            expected.push('c ' + value, 'e ' + value, 'e ' + written)
           }
           expected.push('c bytes 1,2,255')
           await new Promise((resolve) => {
