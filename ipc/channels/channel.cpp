@@ -40,9 +40,11 @@ ChannelTarget channel_target(const Webview& webview) {
 namespace {
 
 // The JSON text of an inline body that can go as call arguments, if any.
-const std::string* call_value(const ChannelTarget& target, const ReplyBody& body) {
+// Text the JSON library wrote (`written`) needs only the key checks.
+const std::string* call_value(const ChannelTarget& target, const ReplyBody& body, bool written = false) {
   const auto* json = std::get_if<JsonText>(&body);
-  if (!target.run_callback || !json || !fits_inline(body) || !fits_call_arguments(json->text)) return nullptr;
+  if (!target.run_callback || !json || !fits_inline(body)) return nullptr;
+  if (!(written ? written_json_fits_call_arguments(json->text) : fits_call_arguments(json->text))) return nullptr;
   return &json->text;
 }
 
@@ -70,14 +72,16 @@ std::expected<Channel, std::string> Channel::from_argument(const Webview& webvie
   return for_webview(webview, *id);
 }
 
-Result<void> Channel::send(ReplyBody body) const {
+Result<void> Channel::send(ReplyBody body) const { return send_body(std::move(body), false); }
+
+Result<void> Channel::send_body(ReplyBody body, bool written) const {
   uint64_t index = state_->counter.fetch_add(1);
   const ChannelTarget& target = state_->target;
   if (target.intercept && target.intercept(state_->id, index, body)) {
     state_->skip(index);
     return {};
   }
-  if (const std::string* value = call_value(target, body)) {
+  if (const std::string* value = call_value(target, body, written)) {
     return target.run_callback(channel_message_arguments(state_->id, *value, index, state_->take_skipped()));
   }
   if (fits_inline(body)) {
@@ -92,7 +96,7 @@ Result<void> Channel::send(ReplyBody body) const {
 }
 
 Result<void> Channel::send_json(const nlohmann::json& value) const {
-  return send(JsonText{value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+  return send_body(JsonText{value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}, true);
 }
 
 void Channel::State::skip(uint64_t index) {

@@ -80,6 +80,8 @@ class Channel {
     void skip(uint64_t index);
     std::vector<uint64_t> take_skipped();
   };
+  // `written`: the body is JSON text the JSON library wrote, not checked again.
+  Result<void> send_body(ReplyBody body, bool written) const;
   std::shared_ptr<State> state_;
 };
 

@@ -93,6 +93,7 @@ TEST(CoalescedScripts, DelicateValuesArriveAsTheirScriptsWouldGiveThem) {
       (void)channel.send(ipc::JsonText{text});
       (void)listeners.emit("tick", text);
       // The same value as the JSON library writes it, which is not checked again.
+      (void)channel.send_json(nlohmann::json::parse(text));
       (void)listeners.emit_json("tick", nlohmann::json::parse(text));
     }
     (void)channel.send_bytes({1, 2, 255});
@@ -117,7 +118,7 @@ TEST(CoalescedScripts, DelicateValuesArriveAsTheirScriptsWouldGiveThem) {
             const proto = text.includes('__proto__')
             const value = proto ? '{"y":2} inherits x' : JSON.stringify(JSON.parse(text))
             const written = proto ? value : JSON.stringify(sorted(JSON.parse(text)))
-            expected.push('c ' + value, 'e ' + value, 'e ' + written)
+            expected.push('c ' + value, 'e ' + value, 'c ' + written, 'e ' + written)
           }
           expected.push('c bytes 1,2,255')
           await new Promise((resolve) => {
