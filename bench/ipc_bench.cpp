@@ -10,7 +10,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -312,14 +311,25 @@ void run_bench(const AppHandle& app) {
     long pss, rss, ui_rss;
   };
   auto settled_memory = [&] {
-    long lowest = proc_kib(web, "smaps_rollup", "Pss");
-    int steady_seconds = 0;
-    for (int second = 0; second < 60 && steady_seconds < 3; ++second) {
-      std::this_thread::sleep_for(1s);  // the engine's idle collection runs on its own timers
-      long now = proc_kib(web, "smaps_rollup", "Pss");
-      steady_seconds = now < lowest - lowest / 200 ? 0 : steady_seconds + 1;
-      lowest = std::min(lowest, now);
-    }
+    // Settled: no fall of more than 0.5 % below the level of the last fall
+    // for three seconds. PSS is read once a second: read at every poll (it
+    // walks the web process's memory map under its lock), the figures after
+    // a block swung as far as x1.6.
+    using Clock = std::chrono::steady_clock;
+    long level = proc_kib(web, "smaps_rollup", "Pss");
+    auto last_fall = Clock::now(), last_read = Clock::now();
+    test::wait_for_condition(
+        [&] {
+          if (Clock::now() - last_read < 1s) return false;
+          last_read = Clock::now();
+          long now = proc_kib(web, "smaps_rollup", "Pss");
+          if (now < level - level / 200) {
+            level = now;
+            last_fall = last_read;
+          }
+          return last_read - last_fall >= 3s;
+        },
+        60s);
     measure(page, "new Promise(r => setTimeout(() => r(0), 0))");
     malloc_trim(0);
     return Memory{proc_kib(web, "smaps_rollup", "Pss"), proc_kib(web, "status", "VmRSS"),
