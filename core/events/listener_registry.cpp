@@ -30,6 +30,11 @@ std::string with_names(std::string_view source) {
 
 bool match_all(const EventTarget&) { return true; }
 
+// Compact JSON, invalid UTF-8 replaced.
+std::string written_json(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string id_list(const std::vector<EventId>& ids) {
   std::string list = "[";
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -62,9 +67,7 @@ std::string ListenerRegistry::listen_script(const std::string& event, const Even
   // One pass over the template, every value as JSON text: an event name that
   // spells another placeholder, or a label with quotes or backslashes, stays
   // the value it is.
-  auto json_text = [](const nlohmann::json& value) {
-    return RawScript{value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
-  };
+  auto json_text = [](const nlohmann::json& value) { return RawScript{written_json(value)}; };
   return render_template_once(scripts::event_listen,
                               {{"__LISTENERS_OBJECT__", json_text(kListenersObjectName)},
                                {"__EVENT__", json_text(event)},
@@ -95,14 +98,6 @@ EventId ListenerRegistry::listen(std::string event, EventTarget target, EventCal
 
 void ListenerRegistry::unlisten(EventId id) { (void)apply(PendingUnlisten{id}); }
 
-namespace {
-
-std::string written_json(const nlohmann::json& payload) {
-  return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-}  // namespace
-
 Result<void> ListenerRegistry::emit(const std::string& event, const std::string& payload_json) {
   return deliver(event, Payload{payload_json}, match_all);
 }
@@ -125,17 +120,21 @@ Result<void> ListenerRegistry::emit_to_json(const EventTarget& target, const std
 
 Result<void> ListenerRegistry::emit_to_payload(const EventTarget& target, const std::string& event, Payload payload) {
   if (target.kind == EventTarget::Kind::Any) return deliver(event, payload, match_all);
-  // Held by value: a callback's nested emission queues this predicate, and the
-  // queue runs after the caller's predicate is gone.
-  return deliver(event, payload, [target](const EventTarget& listener) {
-    return listener.kind == EventTarget::Kind::Any || target_matches(target, listener);
+  return deliver_filtered(event, payload, [target](const EventTarget& listener) {
+    return target_matches(target, listener);
   });
 }
 
 Result<void> ListenerRegistry::emit_filtered(const std::string& event, const std::string& payload_json,
                                              const std::function<bool(const EventTarget&)>& predicate) {
-  // Held by value, as above.
-  return deliver(event, Payload{payload_json}, [predicate](const EventTarget& listener) {
+  return deliver_filtered(event, Payload{payload_json}, predicate);
+}
+
+Result<void> ListenerRegistry::deliver_filtered(const std::string& event, Payload payload,
+                                                const std::function<bool(const EventTarget&)>& predicate) {
+  // Held by value: a callback's nested emission queues this predicate, and the
+  // queue runs after the caller's predicate is gone.
+  return deliver(event, payload, [predicate](const EventTarget& listener) {
     return listener.kind == EventTarget::Kind::Any || predicate(listener);
   });
 }
@@ -159,9 +158,7 @@ Result<void> ListenerRegistry::deliver(const std::string& event, Payload payload
           if (predicate(listener.target)) ids.push_back(listener.id);
         }
       }
-      if (!as_data) {
-        as_data = payload.written ? written_json_fits_call_arguments(payload.text) : fits_call_arguments(payload.text);
-      }
+      if (!as_data) as_data = fits_call_arguments(payload.text, payload.written);
       if (auto evaluated = send_to_page(webview, event, payload.text, *as_data, ids); !evaluated) return evaluated;
     }
   }

@@ -97,6 +97,9 @@ class ListenerRegistry {
     bool written = false;
   };
   Result<void> emit_to_payload(const EventTarget& target, const std::string& event, Payload payload);
+  // Delivers to the listeners that `predicate` accepts and to those of any target.
+  Result<void> deliver_filtered(const std::string& event, Payload payload,
+                                const std::function<bool(const EventTarget&)>& predicate);
   Result<void> deliver(const std::string& event, Payload payload,
                        const std::function<bool(const EventTarget&)>& predicate);
   Result<void> deliver_native(const std::string& event, const std::string& payload,

@@ -16,12 +16,9 @@ Result<void> eval_coalesced_call(const Webview& webview, std::string function, s
   return {};
 }
 
-bool written_json_fits_call_arguments(std::string_view json_text) {
-  return json_text.find("__proto__") == std::string_view::npos && json_text.find("\\u") == std::string_view::npos;
-}
-
-bool fits_call_arguments(std::string_view json_text) {
-  return written_json_fits_call_arguments(json_text) && nlohmann::json::accept(json_text);
+bool fits_call_arguments(std::string_view json_text, bool written) {
+  return json_text.find("__proto__") == std::string_view::npos && json_text.find("\\u") == std::string_view::npos &&
+         (written || nlohmann::json::accept(json_text));
 }
 
 }  // namespace veloro

@@ -26,9 +26,8 @@ Result<void> eval_coalesced_call(const Webview& webview, std::string function, s
 // Whether a value's JSON text can travel among call arguments: valid JSON
 // with no "__proto__" key, spelt out or with escapes (any \u escape sends the
 // value as script; they are rare in dumped JSON).
-bool fits_call_arguments(std::string_view json_text);
-// The same for text the JSON library wrote, which is JSON by construction:
-// only the key checks.
-bool written_json_fits_call_arguments(std::string_view json_text);
+// `written`: the JSON library wrote the text, so it is JSON by construction
+// and only the key checks run.
+bool fits_call_arguments(std::string_view json_text, bool written = false);
 
 }  // namespace veloro

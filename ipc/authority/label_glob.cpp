@@ -86,11 +86,16 @@ Result<LabelGlob> LabelGlob::compile(std::string pattern) {
   return LabelGlob(std::move(pattern));
 }
 
-LabelGlob::LabelGlob(std::string pattern)
-    : pattern_(std::move(pattern)),
-      kind_(pattern_ == "*"                                                   ? Kind::Any
-            : pattern_.find_first_of("*?[\\") == std::string::npos ? Kind::Literal
-                                                                              : Kind::Glob) {}
+namespace {
+
+bool has_glob_syntax(std::string_view pattern) { return pattern.find_first_of("*?[\\") != std::string_view::npos; }
+
+}  // namespace
+
+LabelGlob::LabelGlob(std::string pattern) : pattern_(std::move(pattern)) {
+  if (pattern_ == "*") kind_ = Kind::Any;
+  else if (!has_glob_syntax(pattern_)) kind_ = Kind::Literal;
+}
 
 bool LabelGlob::matches(std::string_view label) const {
   if (label.find('\0') != std::string_view::npos) return false;

@@ -23,7 +23,7 @@ class LabelGlob {
   enum class Kind { Any, Literal, Glob };
   explicit LabelGlob(std::string pattern);
   std::string pattern_;
-  Kind kind_;
+  Kind kind_ = Kind::Glob;
 };
 
 }  // namespace veloro::ipc

@@ -5,6 +5,7 @@
 #include "core/config/json_reader.hpp"
 #include "ipc/channels/channel_reference.hpp"
 #include "ipc/channels/channel_scripts.hpp"
+#include "ipc/reply/replies.hpp"
 
 #include <utility>
 
@@ -43,8 +44,7 @@ namespace {
 // Text the JSON library wrote (`written`) needs only the key checks.
 const std::string* call_value(const ChannelTarget& target, const ReplyBody& body, bool written = false) {
   const auto* json = std::get_if<JsonText>(&body);
-  if (!target.run_callback || !json || !fits_inline(body)) return nullptr;
-  if (!(written ? written_json_fits_call_arguments(json->text) : fits_call_arguments(json->text))) return nullptr;
+  if (!target.run_callback || !json || !fits_inline(body) || !fits_call_arguments(json->text, written)) return nullptr;
   return &json->text;
 }
 
@@ -96,7 +96,7 @@ Result<void> Channel::send_body(ReplyBody body, bool written) const {
 }
 
 Result<void> Channel::send_json(const nlohmann::json& value) const {
-  return send_body(JsonText{value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}, true);
+  return send_body(JsonText{json_text(value)}, true);
 }
 
 void Channel::State::skip(uint64_t index) {

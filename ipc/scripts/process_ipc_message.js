@@ -81,9 +81,7 @@
   // read through their descriptors, so that no getter runs an extra time. (A
   // bigint is left to the replacer: a page may give BigInt a toJSON.)
   function isFlatRecord(value) {
-    if (!isObject(value)) return false
-    const prototype = getPrototypeOf(value)
-    if (prototype !== ObjectPrototype && prototype !== null) return false
+    if (!isObject(value) || isArray(value) || !isPlain(value)) return false
     if (hookName in value || 'toJSON' in value) return false
     const keys = ownKeys(value)
     if (keys.length > 16) return false

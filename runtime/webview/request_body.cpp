@@ -32,13 +32,15 @@ class BodyReader {
       return;
     }
     for (;;) {
-      // Reads land in a buffer of the reader's own and are appended, so that
-      // a call's small body costs no zero-filled chunk of the body vector.
+      // Reads land in one buffer of the thread's and are appended, so that a
+      // call's small body costs neither an allocated nor a zero-filled chunk.
+      // (Nothing runs during a read that could read another body.)
+      thread_local const std::unique_ptr<uint8_t[]> chunk = std::make_unique_for_overwrite<uint8_t[]>(kBodyChunk);
       glib::GErrorPtr error;
-      gssize read = g_pollable_input_stream_read_nonblocking(pollable, chunk_.get(), kBodyChunk, nullptr,
+      gssize read = g_pollable_input_stream_read_nonblocking(pollable, chunk.get(), kBodyChunk, nullptr,
                                                              glib::GErrorOut(error));
       if (read > 0) {
-        body_.insert(body_.end(), chunk_.get(), chunk_.get() + read);
+        body_.insert(body_.end(), chunk.get(), chunk.get() + read);
         continue;
       }
       if (read == 0) return finish(true);  // only the end of the stream ends the body; a read may come up short
@@ -86,7 +88,6 @@ class BodyReader {
   glib::GObjectPtr<GInputStream> stream_;
   BodyReadDone done_;
   std::vector<uint8_t> body_;
-  std::unique_ptr<uint8_t[]> chunk_ = std::make_unique_for_overwrite<uint8_t[]>(kBodyChunk);
 };
 
 }  // namespace
