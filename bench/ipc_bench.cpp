@@ -162,6 +162,11 @@ window.inFlight = async (n, width, one) => {
   return (performance.now() - t0) * 1000 / n;
 };
 window.veloroCall = (i) => fetch(ipcUrl('plugin:bench|echo'), {method: 'POST', headers: H(), body: '{"i":' + i + '}'}).then(r => r.json());
+// The raw road read as a page must read its answer: the outcome header
+// decides success or failure, the content type how the body is read.
+window.veloroReplyCall = (i) => fetch(ipcUrl('plugin:bench|echo'), {method: 'POST', headers: H(), body: '{"i":' + i + '}'})
+  .then((r) => { const h = r.headers, json = (h.get('Content-Type') || '').split(',')[0] === 'application/json';
+    const ok = h.get('Veloro-Response') === 'ok'; return (json ? r.json() : r.arrayBuffer()).then((v) => ok ? v : null); });
 window.bareCall = (i) => fetch('bare://localhost/echo', {method: 'POST', headers: H(), body: '{"i":' + i + '}'}).then(r => r.json());
 window.invokeCall = (i) => window.__VELORO_INTERNALS__.invoke('plugin:bench|echo', {i});
 // The same call message, for Veloro or (with the "BARE:" prefix) the bare handler.
@@ -372,6 +377,8 @@ void run_bench(const AppHandle& app) {
       {"bridge invoke, sequential (us/call)", "us", paired("invokeCall", "bareCall"), ""},
       {"bridge invoke vs main road, sequential (us/call)", "us", paired("invokeCall", "veloroCall"), ""},
       {"bridge invoke vs main road, 64 in flight (us/call)", "us", paired_in_flight("invokeCall", "veloroCall"), ""},
+      {"bridge invoke vs main road with its answer read, 64 in flight (us/call)", "us",
+       paired_in_flight("invokeCall", "veloroReplyCall"), ""},
       {"10 MiB raw page->native (ms)", "ms", big_up("ipcUrl('plugin:bench|size')"), big_up("'bare://localhost/size'")},
       {"10 MiB raw native->page (ms)", "ms", big_down("ipcUrl('plugin:bench|big')"), big_down("'bare://localhost/big'")},
       {"fallback road, sequential (us/call)", "us", paired("fallbackCall", "bareFallbackCall"), ""},

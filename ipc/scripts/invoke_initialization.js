@@ -47,6 +47,10 @@
   ).get
   const documentUrl = () => apply(hrefGetter, pageLocation, [])
 
+  // The bridge object: the bootstrap made it fixed on window, and the
+  // members this script calls (convertFileSrc, runCallback) are fixed too.
+  const internals = window.__VELORO_INTERNALS__
+
   const processIpcMessage = __RAW_process_ipc_message_fn__
   // Rendered in on every platform; on this one custom schemes are reached
   // under their own names, so neither changes how a call is sent.
@@ -102,8 +106,7 @@
     return record
   }
 
-  function sendOverCustomProtocol(message) {
-    const { cmd, callback, error, payload, options } = message
+  function sendOverCustomProtocol(cmd, callback, error, payload, options) {
     const { contentType, data } = processIpcMessage(payload)
     const init = create(null)
     init.method = 'POST'
@@ -118,11 +121,11 @@
       // The page's console: the reason holds nothing secret.
       console.warn('IPC custom protocol failed, Veloro will now use the postMessage interface instead', reason)
       customProtocolFailed = true
-      postMessage(message)
+      sendOverMessageHandler(cmd, callback, error, payload, options)
     }
     let request
     try {
-      request = apply(fetch, window, [window.__VELORO_INTERNALS__.convertFileSrc(cmd, 'ipc'), init])
+      request = apply(fetch, window, [internals.convertFileSrc(cmd, 'ipc'), init])
     } catch (reason) {
       return fail(reason)
     }
@@ -138,7 +141,7 @@
           return fail(reason)
         }
         const id = apply(headersGet, headers, ['Veloro-Response']) === 'ok' ? callback : error
-        then(body, (value) => window.__VELORO_INTERNALS__.runCallback(id, value), fail)
+        then(body, (value) => internals.runCallback(id, value), fail)
       },
       fail
     )
@@ -150,8 +153,7 @@
     return text === undefined ? '' : stringify(name) + ':' + text + ','
   }
 
-  function sendOverMessageHandler(message) {
-    const { cmd, callback, error, payload, options } = message
+  function sendOverMessageHandler(cmd, callback, error, payload, options) {
     const fallbackOptions = create(null)
     if (options) assign(fallbackOptions, options)
     fallbackOptions.customProtocolIpcBlocked = customProtocolFailed
@@ -169,17 +171,17 @@
     apply(postToNative, undefined, [text])
   }
 
-  function postMessage(incoming) {
-    // The call's own copy, on an object without a prototype.
-    const message = create(null)
-    message.cmd = incoming.cmd
-    message.callback = incoming.callback
-    message.error = incoming.error
-    message.payload = incoming.payload
-    message.options = incoming.options
-    if (customProtocolFailed) sendOverMessageHandler(message)
-    else sendOverCustomProtocol(message)
+  // Each member of the message is read once, in this order; the call
+  // travels on with those values whatever the message object does later.
+  function postMessage(message) {
+    const cmd = message.cmd
+    const callback = message.callback
+    const error = message.error
+    const payload = message.payload
+    const options = message.options
+    if (customProtocolFailed) sendOverMessageHandler(cmd, callback, error, payload, options)
+    else sendOverCustomProtocol(cmd, callback, error, payload, options)
   }
 
-  defineProperty(window.__VELORO_INTERNALS__, 'postMessage', { value: postMessage })
+  defineProperty(internals, 'postMessage', { value: postMessage })
 })()

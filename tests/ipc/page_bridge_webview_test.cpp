@@ -695,6 +695,12 @@ TEST(PageBridge, AResponseWithoutAccessControlHeadersSendsThisAndEveryLaterCallB
 TEST(PageBridge, CallbacksAreKeyedByRandomIdsAndOnceCallbacksRemoveThemselves) {
   BridgeSetup setup;
   setup.page = kWarningRecorder;
+  // "hold" is never answered while the test runs; anything else is echoed.
+  setup.answer = [](const SchemeCall& call, runtime::SchemeResponder responder) {
+    static std::vector<runtime::SchemeResponder> held;
+    if (call.command() == "plugin:test|hold") return held.push_back(std::move(responder));
+    echo(call, std::move(responder));
+  };
   setup.drive = [](Driver& d) {
     const std::string i = "window.__VELORO_INTERNALS__";
     say("ids %s", d.eval("(() => { const i = " + i + "; const a = i.transformCallback(() => 1), b = i.transformCallback();"
@@ -719,6 +725,19 @@ TEST(PageBridge, CallbacksAreKeyedByRandomIdsAndOnceCallbacksRemoveThemselves) {
                                  " return [i.runCallback(id, 1) === undefined, i.callbacks.has(id)] })()")
                               .c_str());
     say("unknown %s", d.eval("window.warnings.length = 0; " + i + ".runCallback(4242, 1); window.warnings").c_str());
+    // A call's two ids come from the page's crypto, one draw each, and sit
+    // in the registry while the call is out; settling either one through
+    // runCallback settles the call and removes both.
+    say("call-ids %s", d.eval("(() => { const i = " + i + "; const real = Crypto.prototype.getRandomValues; let next = 3000000001;"
+                              " Crypto.prototype.getRandomValues = function (array) { array[0] = next++; return array };"
+                              " window.held = i.invoke('plugin:test|hold').then((v) => 'resolved ' + v, (e) => 'rejected ' + e);"
+                              " Crypto.prototype.getRandomValues = real;"
+                              " return [i.callbacks.has(3000000001), i.callbacks.has(3000000002)] })()")
+                           .c_str());
+    say("settled-by-page %s", d.eval("(() => { const i = " + i + "; const ran = i.runCallback(3000000002, 'by page');"
+                                     " return [ran, i.callbacks.has(3000000001), i.callbacks.has(3000000002)] })()")
+                                  .c_str());
+    say("held %s", d.settle("window.held").c_str());
     // A settled call leaves nothing behind, whichever way it settled.
     say("size %s", d.eval(i + ".callbacks.size").c_str());
     d.settle(i + ".invoke('plugin:test|resolves')");
@@ -733,6 +752,9 @@ TEST(PageBridge, CallbacksAreKeyedByRandomIdsAndOnceCallbacksRemoveThemselves) {
   EXPECT_EQ(report["unknown"],
             R"(["[VELORO] Couldn't find callback id 4242. This can happen when the page was reloaded while a native )"
             R"(asynchronous operation was still running."])");
+  EXPECT_EQ(report["call-ids"], "[true,true]");
+  EXPECT_EQ(report["settled-by-page"], "[null,false,false]");
+  EXPECT_EQ(report["held"], R"({"ok":"rejected by page"})");
   EXPECT_EQ(report["size-after"], report["size"]);
 }
 
