@@ -695,9 +695,10 @@ TEST(PageBridge, AResponseWithoutAccessControlHeadersSendsThisAndEveryLaterCallB
 TEST(PageBridge, CallbacksAreKeyedByRandomIdsAndOnceCallbacksRemoveThemselves) {
   BridgeSetup setup;
   setup.page = kWarningRecorder;
-  // "hold" is never answered while the test runs; anything else is echoed.
+  // "hold" is never answered, not even by a responder dropped at exit;
+  // anything else is echoed.
   setup.answer = [](const SchemeCall& call, runtime::SchemeResponder responder) {
-    static std::vector<runtime::SchemeResponder> held;
+    static auto& held = *new std::vector<runtime::SchemeResponder>;
     if (call.command() == "plugin:test|hold") return held.push_back(std::move(responder));
     echo(call, std::move(responder));
   };
