@@ -112,8 +112,11 @@ void NativeWebview::schedule_flush() {
     std::weak_ptr<NativeWebview> webview;
     gint64 since = g_get_monotonic_time();
   };
+  // Ahead of the loop's ordinary sources, so that a lone script runs as soon
+  // as the dispatch that sent it has ended; while the turn's queued messages
+  // are still coming, it waits among them at the default priority.
   g_idle_add_full(
-      G_PRIORITY_DEFAULT,
+      G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
         return glib::guard("coalesced scripts", [&]() -> gboolean {
           auto* flush = static_cast<Flush*>(data);
@@ -124,6 +127,7 @@ void NativeWebview::schedule_flush() {
           // for longer than a moment.
           if (loop_has_queued_events() && g_main_depth() <= 1 &&
               g_get_monotonic_time() - flush->since < kMaxCoalescingDelayUs) {
+            g_source_set_priority(g_main_current_source(), G_PRIORITY_DEFAULT);
             return G_SOURCE_CONTINUE;
           }
           self->flush_scheduled_ = false;
