@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "core/support/compact_json.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/glib/c_callback_guard.hpp"
 
@@ -59,7 +60,7 @@ void CallResolver::respond(CallReply reply) const {
 }
 
 void CallResolver::resolve(const nlohmann::json& value) const {
-  respond(CallSuccess{JsonText{value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}});
+  respond(CallSuccess{JsonText{compact_json(value)}});
 }
 
 void CallResolver::resolve_raw(Bytes bytes) const { respond(CallSuccess{std::move(bytes)}); }

@@ -5,6 +5,7 @@
 #include "core/app/app_handle.hpp"
 #include "core/context.hpp"
 #include "core/events/listener_registry.hpp"
+#include "core/support/compact_json.hpp"
 #include "core/support/script_template.hpp"
 #include "ipc/page_script_rendering.hpp"
 #include "veloro_ipc_scripts.hpp"
@@ -26,9 +27,7 @@ std::string render_invoke_initialization_script(const std::string& invoke_key) {
 }
 
 std::string metadata_script(const std::string& window_label, const std::string& webview_label) {
-  auto json_string = [](const std::string& text) {
-    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-  };
+  auto json_string = [](const std::string& text) { return compact_json(json(text)); };
   return render_template(scripts::metadata, {{"__RAW_window_label__", RawScript{json_string(window_label)}},
                                              {"__RAW_webview_label__", RawScript{json_string(webview_label)}}});
 }

@@ -1,5 +1,7 @@
 #include "core/config/json_reader.hpp"
 
+#include "core/support/compact_json.hpp"
+
 #include <charconv>
 #include <limits>
 #include <set>
@@ -46,7 +48,7 @@ std::string describe(const Json& value) {
     case Json::value_t::number_float:
       return "floating point `" + float_text(value.get<double>()) + "`";
     case Json::value_t::string:
-      return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
+      return "string " + compact_json(value);
     case Json::value_t::object:
       return "map";
     case Json::value_t::array:

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "core/config/json_reader.hpp"
+#include "core/support/compact_json.hpp"
 
 namespace veloro {
 
@@ -14,7 +15,7 @@ std::string EventTarget::to_json() const {
   nlohmann::ordered_json value;
   value["kind"] = kKindNames[static_cast<int>(kind)];
   if (has_label()) value["label"] = label;
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return compact_json(value);
 }
 
 std::expected<EventTarget, std::string> EventTarget::from_json(const nlohmann::json& value) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/app/app_manager.hpp"
+#include "core/support/compact_json.hpp"
 #include "core/webview/coalesced_eval.hpp"
 #include "core/support/script_template.hpp"
 #include "runtime/fatal.hpp"
@@ -29,11 +30,6 @@ std::string with_names(std::string_view source) {
 }
 
 bool match_all(const EventTarget&) { return true; }
-
-// Compact JSON, invalid UTF-8 replaced.
-std::string written_json(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 std::string id_list(const std::vector<EventId>& ids) {
   std::string list = "[";
@@ -67,7 +63,7 @@ std::string ListenerRegistry::listen_script(const std::string& event, const Even
   // One pass over the template, every value as JSON text: an event name that
   // spells another placeholder, or a label with quotes or backslashes, stays
   // the value it is.
-  auto json_text = [](const nlohmann::json& value) { return RawScript{written_json(value)}; };
+  auto json_text = [](const nlohmann::json& value) { return RawScript{compact_json(value)}; };
   return render_template_once(scripts::event_listen,
                               {{"__LISTENERS_OBJECT__", json_text(kListenersObjectName)},
                                {"__EVENT__", json_text(event)},
@@ -103,7 +99,7 @@ Result<void> ListenerRegistry::emit(const std::string& event, const std::string&
 }
 
 Result<void> ListenerRegistry::emit_json(const std::string& event, const nlohmann::json& payload) {
-  const std::string text = written_json(payload);
+  const std::string text = compact_json(payload);
   return deliver(event, Payload{text, true}, match_all);
 }
 
@@ -114,7 +110,7 @@ Result<void> ListenerRegistry::emit_to(const EventTarget& target, const std::str
 
 Result<void> ListenerRegistry::emit_to_json(const EventTarget& target, const std::string& event,
                                             const nlohmann::json& payload) {
-  const std::string text = written_json(payload);
+  const std::string text = compact_json(payload);
   return emit_to_payload(target, event, Payload{text, true});
 }
 

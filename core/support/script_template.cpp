@@ -1,4 +1,5 @@
 #include "core/support/script_template.hpp"
+#include "core/support/compact_json.hpp"
 
 namespace veloro {
 
@@ -20,7 +21,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 std::string json_parse_expression(const nlohmann::json& value) {
   // dump() escapes control characters, so the text holds no raw line break;
   // invalid UTF-8 is replaced rather than thrown on.
-  std::string json = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string json = compact_json(value);
   std::string escaped;
   escaped.reserve(json.size() + 16);
   for (char c : json) {

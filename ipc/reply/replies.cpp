@@ -1,9 +1,11 @@
 #include "ipc/reply/replies.hpp"
 
+#include "core/support/compact_json.hpp"
+
 namespace veloro::ipc {
 
 std::string json_text(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return compact_json(value);
 }
 
 }  // namespace veloro::ipc

@@ -36,10 +36,9 @@
   // Ids need no secrecy: drawn from whatever the page's crypto is, into one
   // array kept for every draw (a call makes two ids).
   const idDraw = new EngineUint32Array(1)
-  const drawId = () => window.crypto.getRandomValues(idDraw)[0]
 
   function transformCallback(callback, once = false) {
-    const id = drawId()
+    const id = window.crypto.getRandomValues(idDraw)[0]
     apply(mapSet, callbacks, [
       id,
       (data) => {
@@ -73,30 +72,16 @@
     }, 50)
   }
 
-  // A call's two callbacks are the once-wrappers transformCallback would
-  // make, each removing itself, settling the promise and removing the other,
-  // written here as two functions of one scope: a call in flight keeps
-  // fewer objects alive.
   function invoke(cmd, payload = {}, options) {
     return new EnginePromise((resolve, reject) => {
-      const callback = drawId()
-      apply(mapSet, callbacks, [
-        callback,
-        (data) => {
-          unregisterCallback(callback)
-          resolve(data)
-          unregisterCallback(error)
-        }
-      ])
-      const error = drawId()
-      apply(mapSet, callbacks, [
-        error,
-        (data) => {
-          unregisterCallback(error)
-          reject(data)
-          unregisterCallback(callback)
-        }
-      ])
+      const callback = transformCallback((data) => {
+        resolve(data)
+        unregisterCallback(error)
+      }, true)
+      const error = transformCallback((data) => {
+        reject(data)
+        unregisterCallback(callback)
+      }, true)
       const message = create(null)
       message.cmd = cmd
       message.callback = callback

@@ -4,6 +4,7 @@
 
 #include "core/app/app_manager.hpp"
 #include "core/config/window_config.hpp"
+#include "core/support/compact_json.hpp"
 #include "core/app/lifecycle.hpp"
 #include "plugins/webview/webview_command.hpp"
 #include "plugins/webview/webview_commands.hpp"
@@ -46,7 +47,7 @@ ipc::CommandTable::AtOnce get_all_webviews() {
     for (const auto& webview : call.webview().app_handle().manager().webviews()) {
       list.push_back({{"window_label", webview.window_label()}, {"label", webview.label()}});
     }
-    return ipc::CallSuccess{ipc::JsonText{list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}};
+    return ipc::CallSuccess{ipc::JsonText{compact_json(list)}};
   };
 }
 
