@@ -216,6 +216,17 @@ window.invokeSteps = async (n) => {
   const pair = (resolve, reject) => { const ok = register((d) => { resolve(d); registry.delete(bad); });
     const bad = register((d) => { reject(d); registry.delete(ok); }); return [ok, bad]; };
   const reply = (id, value) => registry.get(id)(value);
+  // The registry step taken apart: ids drawn but not sent, ids sent but kept
+  // in no registry, a record instead of the Map, ids from a counter.
+  const record = Object.create(null);
+  const recordPair = (resolve, reject) => { const ok = crypto.getRandomValues(draw)[0];
+    record[ok] = (d) => { delete record[ok]; resolve(d); delete record[bad]; };
+    const bad = crypto.getRandomValues(draw)[0];
+    record[bad] = (d) => { delete record[bad]; reject(d); delete record[ok]; }; return [ok, bad]; };
+  let counter = 1;
+  const counterPair = (resolve, reject) => { const ok = counter++, bad = counter++;
+    registry.set(ok, (d) => { registry.delete(ok); resolve(d); registry.delete(bad); });
+    registry.set(bad, (d) => { registry.delete(bad); reject(d); registry.delete(ok); }); return [ok, bad]; };
   const steps = [
     ['fetch and read the JSON', (i) => send('{"i":' + i + '}', 1, 2).then((r) => r.json())],
     ['+ a promise of its own', (i) => new Promise((resolve) => { send('{"i":' + i + '}', 1, 2).then((r) => r.json()).then(resolve); })],
@@ -227,10 +238,20 @@ window.invokeSteps = async (n) => {
       send(JSON.stringify({i}), ok, bad).then((r) => { const h = r.headers; h.get('Content-Type');
         const id = h.get('Veloro-Response') === 'ok' ? ok : bad; return r.json().then((v) => reply(id, v)); }); })],
     ['bridge invoke', invokeCall],
+    // Each set against "+ a promise of its own".
+    ['(two ids drawn, 1 and 2 sent, no registry)', (i) => new Promise((resolve) => { crypto.getRandomValues(draw);
+      crypto.getRandomValues(draw); send('{"i":' + i + '}', 1, 2).then((r) => r.json()).then(resolve); }), 1],
+    ['(two random ids sent, no registry)', (i) => new Promise((resolve) => { const ok = crypto.getRandomValues(draw)[0];
+      const bad = crypto.getRandomValues(draw)[0]; send('{"i":' + i + '}', ok, bad).then((r) => r.json()).then(resolve); }), 1],
+    ['(two random ids in a record, not a Map)', (i) => new Promise((resolve, reject) => { const [ok, bad] = recordPair(resolve, reject);
+      send('{"i":' + i + '}', ok, bad).then((r) => r.json()).then((v) => record[ok](v)); }), 1],
+    ['(two counter ids in the Map)', (i) => new Promise((resolve, reject) => { const [ok, bad] = counterPair(resolve, reject);
+      send('{"i":' + i + '}', ok, bad).then((r) => r.json()).then((v) => reply(ok, v)); }), 1],
   ];
   const rounds = 16, times = steps.map(() => []);
   for (let k = 0; k < rounds; k++) for (let s = 0; s < steps.length; s++) times[s].push(await inFlight(n / rounds, 64, steps[s][1]));
-  return steps.map(([name], s) => [name, median(times[s])]);
+  // A row builds on the one before it unless it names another.
+  return steps.map(([name, , base], s) => [name, median(times[s]), base === undefined ? s - 1 : base]);
 };
 0)";
 
@@ -345,6 +366,18 @@ void run_bench(const AppHandle& app) {
   // Warm both paths up.
   measure(page, "time(300, veloroCall)");
   measure(page, "time(300, bareCall)");
+  // "profile:<page call>" runs that call alone, 64 in flight, for a
+  // profiler (perf, JSC_logGC) to watch the web process between the two marks.
+  if (g_only.rfind("profile:", 0) == 0) {
+    const std::string call = g_only.substr(8);
+    measure(page, "inFlight(20000, 64, " + call + ")");
+    say("profile start: web process %d", int(web_process()));
+    for (int block = 0; block < 6; ++block)
+      say("%s %.1f us/call", call.c_str(), measure(page, "inFlight(30000, 64, " + call + ")"));
+    say("profile end");
+    (void)app.request_exit(0);
+    return;
+  }
 
   const std::string n = "6000";
   const std::string n4 = "16000";
@@ -416,11 +449,13 @@ void run_bench(const AppHandle& app) {
     if (wanted(steps_case)) {
       say("%s", steps_case);
       auto steps = outcome(page, "invokeSteps(" + n4 + ")");
-      double previous = 0;
-      for (const auto& step : steps.is_array() ? steps : nlohmann::json::array()) {
+      // Each row with what it adds to the row it builds on.
+      auto rows = steps.is_array() ? steps : nlohmann::json::array();
+      for (const auto& step : rows) {
         double us = step[1].get<double>();
-        say("   %-44s %8.1f us  (%+.1f)", step[0].get<std::string>().c_str(), us, previous ? us - previous : 0.0);
-        previous = us;
+        int base = step[2].get<int>();
+        double added = base >= 0 && base < int(rows.size()) ? us - rows[base][1].get<double>() : 0.0;
+        say("   %-44s %8.1f us  (%+.1f)", step[0].get<std::string>().c_str(), us, added);
       }
     }
     if (wanted(channel_case)) {
