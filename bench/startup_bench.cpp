@@ -5,7 +5,9 @@
 // several rounds, the order swapped every round. A child reports the time
 // from its exec to the page's first painted frame (two animation frames
 // after the load finished), and then the memory of its UI process and of its
-// web process. Prints each round and the ratios. Needs a display.
+// web process. Prints each round and the ratios, and under each start its
+// milestones (ms since exec, then the page's own since its navigation
+// began). Needs a display.
 // Usage: startup_bench [rounds]    (the children: startup_bench veloro|bare)
 #include <dirent.h>
 #include <signal.h>
@@ -22,6 +24,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/orbilo.hpp"
@@ -42,7 +46,36 @@ int64_t monotonic_ns() {
   return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// ---- In a child: find the web process, read memory, report.
+// ---- In a child: milestones, find the web process, read memory, report.
+
+// "name@ms" for each milestone of the start, in order, ms since exec.
+std::string& milestones() {
+  static std::string text;
+  return text;
+}
+
+double ms_since_exec() {
+  const char* start = std::getenv(kStartEnv);
+  return start ? double(monotonic_ns() - std::atoll(start)) / 1e6 : -1;
+}
+
+void milestone(const char* name) {
+  char entry[64];
+  std::snprintf(entry, sizeof entry, "%s%s@%.0f", milestones().empty() ? "" : " ", name, ms_since_exec());
+  milestones() += entry;
+}
+
+void on_load_milestone(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  static const char* names[] = {"load-started", "redirected", "committed", "load-finished"};
+  if (event >= 0 && event < 4) milestone(names[event]);
+}
+
+// The view's load events as milestones.
+void trace_load(WebKitWebView* view) {
+  static bool tracing = false;
+  if (std::exchange(tracing, true)) return;
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_milestone), nullptr);
+}
 
 pid_t parent_of(pid_t pid, std::string* name) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -90,9 +123,9 @@ long proc_kib(pid_t pid, const char* file, const char* name) {
 }
 
 [[noreturn]] void report_and_exit(const std::string& title) {
-  const char* start = std::getenv(kStartEnv);
-  double painted_ms = start ? double(monotonic_ns() - std::atoll(start)) / 1e6 : -1;
+  double painted_ms = ms_since_exec();
   pid_t web = own_web_process();
+  std::printf("milestones %s\n", milestones().c_str());
   std::printf("figures %.1f %ld %ld %ld %ld %s\n", painted_ms, proc_kib(getpid(), "status", "VmRSS"),
               proc_kib(getpid(), "smaps_rollup", "Pss"), web ? proc_kib(web, "status", "VmRSS") : -1,
               web ? proc_kib(web, "smaps_rollup", "Pss") : -1, title.c_str());
@@ -112,17 +145,33 @@ void on_painted(GObject* view, GAsyncResult* result, gpointer) {
     g_free(text);
     g_object_unref(value);
   }
+  if (size_t line = title.find('\n'); line != std::string::npos) {
+    milestones() += " | page " + title.substr(line + 1);
+    title.resize(line);
+  }
   g_clear_error(&error);
   report_and_exit(title);
 }
 
-// Two animation frames after the load: the page has been painted once.
+// Two animation frames after the load: the page has been painted once. The
+// script answers with the page's title and, on a second line, the page's own
+// milestones in ms since its navigation began: the document parsed (after
+// the document-start scripts), the first contentful paint, the first frame.
+constexpr const char* kPaintedScript =
+    "const frame = await new Promise((r) => requestAnimationFrame(() => { const first = performance.now();"
+    " requestAnimationFrame(() => r(first)); }));"
+    " const n = performance.getEntriesByType('navigation')[0];"
+    " const fcp = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');"
+    " const at = (t) => (t === undefined ? '?' : Math.round(t));"
+    " return document.title + '\\n' + 'parsed+' + at(n && n.domInteractive) + ' painted+' + at(fcp && fcp.startTime) +"
+    " ' frame+' + at(frame);";
+
 void wait_for_paint(WebKitWebView* view) {
   static bool waiting = false;
   if (std::exchange(waiting, true)) return;
-  webkit_web_view_call_async_javascript_function(
-      view, "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return document.title;", -1, nullptr,
-      nullptr, nullptr, nullptr, on_painted, nullptr);
+  milestone("paint-wait");
+  webkit_web_view_call_async_javascript_function(view, kPaintedScript, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_painted, nullptr);
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
@@ -140,6 +189,7 @@ std::string holding_page() {
 }
 
 int run_veloro() {
+  milestone("main");
   veloro::AppBuilder builder = veloro::app_builder();
   builder.plugin(veloro::plugins::opener_plugin());
   veloro::Context context = veloro::build_context_on_thread(orbilo::generated_context);
@@ -150,17 +200,25 @@ int run_veloro() {
   // the page-load hook says when, so nothing polls for the webview.
   builder.on_page_load([](const veloro::Webview& webview, const veloro::PageLoadPayload& payload) {
     static bool started = false;
+    if (payload.event == veloro::PageLoadPayload::Event::Started) {
+      milestone("load-started");
+      (void)webview.dispatcher().with_webview(trace_load);
+    }
     if (payload.event != veloro::PageLoadPayload::Event::Finished || started) return;
     started = true;
     (void)webview.dispatcher().with_webview(wait_for_paint);
   });
   auto app = builder.build(std::move(context));
   if (!app) return 2;
-  app->run([](const veloro::AppHandle&, const veloro::RunEvent&) {});
+  milestone("built");
+  app->run([](const veloro::AppHandle&, const veloro::RunEvent& event) {
+    if (std::holds_alternative<veloro::run_event::Ready>(event)) milestone("ready");
+  });
   return 0;
 }
 
 void serve_page(WebKitURISchemeRequest* request, gpointer data) {
+  milestone("served");
   auto* page = static_cast<std::string*>(data);
   GInputStream* stream = g_memory_input_stream_new_from_data(page->data(), static_cast<gssize>(page->size()), nullptr);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(page->size()), "text/html");
@@ -168,7 +226,9 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 int run_bare() {
+  milestone("main");
   gtk_init(nullptr, nullptr);
+  milestone("gtk");
   static std::string page = holding_page();
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "page", serve_page, &page, nullptr);
@@ -178,8 +238,10 @@ int run_bare() {
   GtkWidget* view = webkit_web_view_new_with_context(context);
   gtk_container_add(GTK_CONTAINER(window), view);
   report_when_painted(WEBKIT_WEB_VIEW(view));
+  trace_load(WEBKIT_WEB_VIEW(view));
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "page://localhost/index.html");
   gtk_widget_show_all(window);
+  milestone("shown");
   gtk_main();
   return 0;
 }
@@ -190,6 +252,7 @@ struct Figures {
   double painted_ms = -1;
   long ui_rss = -1, ui_pss = -1, web_rss = -1, web_pss = -1;
   std::string title;
+  std::string milestones;
 };
 
 std::optional<Figures> run_child(const char* self, const char* mode) {
@@ -219,6 +282,8 @@ std::optional<Figures> run_child(const char* self, const char* mode) {
                   &figures.ui_pss, &figures.web_rss, &figures.web_pss, &title_at) != 5) {
     return std::nullopt;
   }
+  size_t steps = text.find("milestones ");
+  if (steps != std::string::npos) figures.milestones = text.substr(steps + 11, text.find('\n', steps) - steps - 11);
   figures.title = text.substr(at + static_cast<size_t>(title_at));
   figures.title = figures.title.substr(0, figures.title.find('\n'));
   return figures;
@@ -233,6 +298,12 @@ int drive(const char* self, int rounds) {
   std::printf("%-6s %-7s %9s %11s %11s %11s %11s  %s\n", "round", "program", "paint ms", "UI RSS KiB", "UI PSS KiB",
               "web RSS KiB", "web PSS KiB", "page title");
   std::vector<double> paint_ratios, ui_pss_excess_mib, web_pss_ratios;
+  // The first program started in a session starts the session's services
+  // for every later one (the desktop portal that the theme is read from, the
+  // accessibility bus): one start of each, unmeasured, goes first.
+  for (const char* mode : {"veloro", "bare"}) {
+    if (!run_child(self, mode)) std::printf("warm-up: the %s program reported nothing\n", mode);
+  }
   for (int round = 1; round <= rounds; ++round) {
     std::optional<Figures> veloro, bare;
     for (int turn = 0; turn < 2; ++turn) {
@@ -246,6 +317,7 @@ int drive(const char* self, int rounds) {
       std::printf("%-6d %-7s %9.1f %11ld %11ld %11ld %11ld  %s\n", round, veloro_turn ? "veloro" : "bare",
                   figures->painted_ms, figures->ui_rss, figures->ui_pss, figures->web_rss, figures->web_pss,
                   figures->title.c_str());
+      std::printf("       %s\n", figures->milestones.c_str());
       std::fflush(stdout);
     }
     if (!veloro || !bare) continue;

@@ -13,9 +13,11 @@ void apply_app_theme(RuntimeContext& context, std::optional<Theme> theme) {
 }
 
 void set_app_prefers_dark_theme(bool dark) {
-  if (GtkSettings* settings = gtk_settings_get_default()) {
-    g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
-  }
+  GtkSettings* settings = gtk_settings_get_default();
+  // GTK loads its whole theme again on every set of the preference, even to
+  // the value it holds (about 17 ms while the first window is made).
+  if (!settings || app_prefers_dark_theme() == dark) return;
+  g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
 }
 
 bool app_prefers_dark_theme() {

@@ -96,6 +96,35 @@ TEST(WindowMessages, ThemeIsApplicationWideButEachWindowKeepsItsOwn) {
                                                  "after loop-wide light: prefers dark no", "first dark, second light"}));
 }
 
+// GTK loads its theme again on every notify of the preference: a theme that
+// matches what GTK already prefers must not set it.
+TEST(WindowMessages, AThemeGtkAlreadyPrefersIsNotSetAgain) {
+  auto out = run({.driver = [](RuntimeHandle& handle) {
+    static int notifies = 0;
+    auto count = [&] { return handle.query<int>([](ReplySender<int> reply) { reply.send(notifies); }).value_or(-1); };
+    (void)handle.query<bool>([](ReplySender<bool> reply) {
+      g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
+                       G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { ++notifies; }), nullptr);
+      reply.send(true);
+    });
+    // Each count is read on the main thread after the step before it was applied.
+    auto window = handle.window(
+        *handle.create_window(PendingWindow{"light", {.title = "light", .theme = Theme::Light}, {}}));
+    say("light window made: %d", count());
+    (void)window.set_theme(Theme::Light);
+    say("light again: %d", count());
+    (void)window.set_theme(Theme::Dark);
+    say("dark: %d", count());
+    (void)handle.set_theme(Theme::Dark);
+    say("dark loop-wide: %d", count());
+    (void)handle.set_theme(Theme::Light);
+    say("light loop-wide: %d", count());
+    (void)handle.request_exit(0);
+  }});
+  EXPECT_EQ(body(out), (std::vector<std::string>{"light window made: 0", "light again: 0", "dark: 1",
+                                                 "dark loop-wide: 1", "light loop-wide: 2"}));
+}
+
 TEST(WindowMessages, GettersAnswerFromAWorkerAndFromInsideCallbacks) {
   WindowId id = 0;
   auto out = run({.on_ready = [&](RuntimeHandle& handle) { id = create_window(handle, "getters"); },
