@@ -244,14 +244,21 @@ TEST(WebviewPages, ClearingBrowsingDataEmptiesCookiesAndLocalStorage) {
     say("cookies-after %zu", self.dispatcher().cookies().value_or(std::vector<runtime::Cookie>{1}).size());
     // Local storage is read again from the store by a fresh document. The
     // old one is marked, so that the new one is known when it is there: a
-    // call started in the old document would die with it unanswered.
-    (void)page.eval("window.__beforeReload = true");
-    (void)self.dispatcher().reload();
-    Page reloaded(self.dispatcher());
+    // call started in the old document would die with it unanswered. The
+    // command returns once the clear is asked for, and WebKit empties each
+    // kind of data in its own time (cookies may be gone before local
+    // storage), so fresh documents are loaded until one finds it empty.
+    std::string stored;
     eventually([&] {
-      return reloaded.eval("window.__beforeReload === undefined && document.readyState === 'complete'") == "true";
+      (void)page.eval("window.__beforeReload = true");
+      (void)self.dispatcher().reload();
+      eventually([&] {
+        return page.eval("window.__beforeReload === undefined && document.readyState === 'complete'") == "true";
+      });
+      stored = page.run_async("return localStorage.getItem('kept')");
+      return stored == "null";
     });
-    say("storage-after %s", reloaded.run_async("return localStorage.getItem('kept')").c_str());
+    say("storage-after %s", stored.c_str());
   });
   EXPECT_EQ(report["before"], "1 yes");
   EXPECT_EQ(report["clear"], "ok null");
