@@ -211,27 +211,30 @@ window.invokeSteps = async (n) => {
     h['veloro-callback'] = '' + callback; h['veloro-error'] = '' + error; h['veloro-invoke-key'] = KEY; return h; };
   const send = (body, callback, error) => fetch(url, {method: 'POST', headers: headers(callback, error), body});
   const draw = new Uint32Array(1), registry = new Map();
-  const register = (settle) => { const id = crypto.getRandomValues(draw)[0];
+  const randomId = () => crypto.getRandomValues(draw)[0];
+  const register = (settle) => { const id = randomId();
     registry.set(id, (data) => { registry.delete(id); settle(data); }); return id; };
   const pair = (resolve, reject) => { const ok = register((d) => { resolve(d); registry.delete(bad); });
     const bad = register((d) => { reject(d); registry.delete(ok); }); return [ok, bad]; };
   const reply = (id, value) => registry.get(id)(value);
   // The registry step taken apart: ids drawn but not sent, ids sent but kept
-  // in no registry, a record instead of the Map, ids from a counter.
+  // in no registry, and the pair written straight into a store (no wrapper
+  // per callback): a record instead of the Map, ids from a counter.
+  const pairIn = (store, nextId) => (resolve, reject) => { const ok = nextId();
+    store.set(ok, (d) => { store.delete(ok); resolve(d); store.delete(bad); });
+    const bad = nextId(); store.set(bad, (d) => { store.delete(bad); reject(d); store.delete(ok); }); return [ok, bad]; };
   const record = Object.create(null);
-  const recordPair = (resolve, reject) => { const ok = crypto.getRandomValues(draw)[0];
-    record[ok] = (d) => { delete record[ok]; resolve(d); delete record[bad]; };
-    const bad = crypto.getRandomValues(draw)[0];
-    record[bad] = (d) => { delete record[bad]; reject(d); delete record[ok]; }; return [ok, bad]; };
+  const recordStore = {set: (id, f) => { record[id] = f; }, delete: (id) => { delete record[id]; }, get: (id) => record[id]};
   let counter = 1;
-  const counterPair = (resolve, reject) => { const ok = counter++, bad = counter++;
-    registry.set(ok, (d) => { registry.delete(ok); resolve(d); registry.delete(bad); });
-    registry.set(bad, (d) => { registry.delete(bad); reject(d); registry.delete(ok); }); return [ok, bad]; };
+  const recordPair = pairIn(recordStore, randomId);
+  const counterPair = pairIn(registry, () => counter++);
+  // A call whose ids `pairWith` registers in `store`, answered through it.
+  const registered = (pairWith, store) => (i) => new Promise((resolve, reject) => { const [ok, bad] = pairWith(resolve, reject);
+    send('{"i":' + i + '}', ok, bad).then((r) => r.json()).then((v) => store.get(ok)(v)); });
   const steps = [
     ['fetch and read the JSON', (i) => send('{"i":' + i + '}', 1, 2).then((r) => r.json())],
     ['+ a promise of its own', (i) => new Promise((resolve) => { send('{"i":' + i + '}', 1, 2).then((r) => r.json()).then(resolve); })],
-    ['+ two random ids in the registry', (i) => new Promise((resolve, reject) => { const [ok, bad] = pair(resolve, reject);
-      send('{"i":' + i + '}', ok, bad).then((r) => r.json()).then((v) => reply(ok, v)); })],
+    ['+ two random ids in the registry', registered(pair, registry)],
     ['+ the payload written by JSON', (i) => new Promise((resolve, reject) => { const [ok, bad] = pair(resolve, reject);
       send(JSON.stringify({i}), ok, bad).then((r) => r.json()).then((v) => reply(ok, v)); })],
     ['+ the reply headers read', (i) => new Promise((resolve, reject) => { const [ok, bad] = pair(resolve, reject);
@@ -239,14 +242,12 @@ window.invokeSteps = async (n) => {
         const id = h.get('Veloro-Response') === 'ok' ? ok : bad; return r.json().then((v) => reply(id, v)); }); })],
     ['bridge invoke', invokeCall],
     // Each set against "+ a promise of its own".
-    ['(two ids drawn, 1 and 2 sent, no registry)', (i) => new Promise((resolve) => { crypto.getRandomValues(draw);
-      crypto.getRandomValues(draw); send('{"i":' + i + '}', 1, 2).then((r) => r.json()).then(resolve); }), 1],
-    ['(two random ids sent, no registry)', (i) => new Promise((resolve) => { const ok = crypto.getRandomValues(draw)[0];
-      const bad = crypto.getRandomValues(draw)[0]; send('{"i":' + i + '}', ok, bad).then((r) => r.json()).then(resolve); }), 1],
-    ['(two random ids in a record, not a Map)', (i) => new Promise((resolve, reject) => { const [ok, bad] = recordPair(resolve, reject);
-      send('{"i":' + i + '}', ok, bad).then((r) => r.json()).then((v) => record[ok](v)); }), 1],
-    ['(two counter ids in the Map)', (i) => new Promise((resolve, reject) => { const [ok, bad] = counterPair(resolve, reject);
-      send('{"i":' + i + '}', ok, bad).then((r) => r.json()).then((v) => reply(ok, v)); }), 1],
+    ['(two ids drawn, 1 and 2 sent, no registry)', (i) => new Promise((resolve) => { randomId(); randomId();
+      send('{"i":' + i + '}', 1, 2).then((r) => r.json()).then(resolve); }), 1],
+    ['(two random ids sent, no registry)', (i) => new Promise((resolve) => { const ok = randomId(), bad = randomId();
+      send('{"i":' + i + '}', ok, bad).then((r) => r.json()).then(resolve); }), 1],
+    ['(two random ids in a record, not a Map)', registered(recordPair, recordStore), 1],
+    ['(two counter ids in the Map)', registered(counterPair, registry), 1],
   ];
   const rounds = 16, times = steps.map(() => []);
   for (let k = 0; k < rounds; k++) for (let s = 0; s < steps.length; s++) times[s].push(await inFlight(n / rounds, 64, steps[s][1]));

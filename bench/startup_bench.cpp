@@ -70,7 +70,8 @@ void on_load_milestone(WebKitWebView*, WebKitLoadEvent event, gpointer) {
   if (event >= 0 && event < 4) milestone(names[event]);
 }
 
-// The view's load events as milestones.
+// The view's load events as milestones. Connected once, for the life of the
+// view: the child ends with its report.
 void trace_load(WebKitWebView* view) {
   static bool tracing = false;
   if (std::exchange(tracing, true)) return;
