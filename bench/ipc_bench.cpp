@@ -380,8 +380,13 @@ void run_bench(const AppHandle& app) {
     return;
   }
 
-  const std::string n = "6000";
-  const std::string n4 = "16000";
+  // The page's clock counts whole milliseconds, so a block must last well
+  // over 100 ms for its time to be read within 1 %: 20 blocks of 1,200
+  // sequential calls (about 250 ms each) and of 4,000 calls 64 in flight
+  // (about 140 ms each). With blocks of 300 and 800 calls, a ratio could
+  // only move in steps of 2 to 4 %.
+  const std::string n = "24000";
+  const std::string n4 = "80000";
   auto big_up = [](const std::string& url) {
     return "(async () => { const b = new Uint8Array(" + std::to_string(kBig) +
            "); const t0 = performance.now(); for (let i = 0; i < 5; i++) await fetch(" + url +
