@@ -257,10 +257,13 @@ window.invokeSteps = async (n) => {
 0)";
 
 // The value an async page expression yields, as JSON; -1 when it failed or
-// gave none within two minutes.
+// gave none within two minutes, after saying what the page gave instead.
 nlohmann::json outcome(const test::LivePage& page, const std::string& expression) {
-  auto value = nlohmann::json::parse(page.run_async("return await " + expression + ";", 120s), nullptr, false);
-  return value.is_discarded() ? nlohmann::json(-1) : value;
+  std::string answer = page.run_async("return await " + expression + ";", 120s);
+  auto value = nlohmann::json::parse(answer, nullptr, false);
+  if (!value.is_discarded()) return value;
+  say("   (no figure: %.200s)", answer.c_str());
+  return -1;
 }
 
 double measure(const test::LivePage& page, const std::string& expression) {
